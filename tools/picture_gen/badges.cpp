@@ -1,0 +1,72 @@
+// Bet badges: a bet's label lit up on a glowing plate that fades to black at
+// the picture's edges, so that the badge melts into its well.
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <string>
+
+#include "pictures.h"
+
+namespace picture_gen {
+
+namespace {
+
+constexpr int kWidth = 42;
+constexpr int kHeight = 21;
+
+// Glow strength 0..1 to colour. The black label glows white next to its
+// letters, through light grey, into black; the others in their glow colour.
+Rgb glow_colour(const BetWell& bet, double strength) {
+    strength = std::clamp(strength, 0.0, 1.0);
+    if (bet.glow == Rgb{255, 255, 255}) {
+        constexpr double knee = 0.7;
+        if (strength < knee) return mix(Rgb{0, 0, 0}, grey(207), strength / knee);
+        return mix(grey(207), grey(255), (strength - knee) / (1.0 - knee));
+    }
+    return mix(Rgb{0, 0, 0}, bet.glow, strength);
+}
+
+}  // namespace
+
+Picture draw_badge(const Fonts& fonts, const BetWell& bet) {
+    TextFit fit;
+    fit.left = 0;
+    fit.right = kWidth - 1;
+    fit.top = 5;
+    fit.bottom = 14;
+    fit.squeeze = 1.08;
+    fit.max_width = 34;
+    fit.tracking = 0.06;
+    const Mask letters = text_mask(kWidth, kHeight, fonts.digits, bet.label, fit);
+    const Mask::Box ink = letters.ink_box();
+
+    // The plate: a rounded slab just larger than the label, softened.
+    const Mask plate = blurred(render(kWidth, kHeight, [&](cairo_t* cr) {
+        const double left = ink.left - 2.5, top = ink.top - 1.5;
+        const double right = ink.right + 3.5, bottom = ink.bottom + 2.5;
+        const double r = 3.0;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
+        cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
+        cairo_arc(cr, left + r, bottom - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, left + r, top + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }), 1.4);
+    const Mask halo = blurred(letters, 1.1);
+
+    Picture badge(kWidth, kHeight, Rgb{0, 0, 0});
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // Nothing glows on the outermost pixels: the badge's black edge
+            // meets the black of the well it lies in.
+            const int edge = std::min({x, kWidth - 1 - x, y, kHeight - 1 - y});
+            const double fade = std::clamp(edge / 3.0, 0.0, 1.0);
+            const double strength = std::min(1.0, 0.82 * plate.at(x, y) + 0.9 * halo.at(x, y)) * fade;
+            badge.set(x, y, glow_colour(bet, strength));
+        }
+    badge.paint(letters, bet.letters);
+    return badge;
+}
+
+}  // namespace picture_gen

@@ -1,0 +1,68 @@
+// The application icon: the product emblem, a chip with an "M" on its face,
+// white on black, in the colours of the 16-colour VGA palette only.
+#include <cairo.h>
+#include <algorithm>
+#include <cmath>
+
+#include "pictures.h"
+
+namespace picture_gen {
+
+namespace {
+
+constexpr int kSize = 32;
+
+// Anti-aliasing steps that the 16-colour palette holds: black, dark grey,
+// light grey and white.
+Rgb vga_grey(double coverage) {
+    if (coverage < 0.22) return grey(0);
+    if (coverage < 0.58) return grey(128);
+    if (coverage < 0.86) return grey(192);
+    return grey(255);
+}
+
+}  // namespace
+
+Picture draw_icon(const Fonts& fonts) {
+    constexpr double c = kSize / 2.0;
+    // A chip seen from above: a white disc with eight notches in its edge,
+    // a black face inside a thin white inlay ring.
+    const Mask chip = render(kSize, kSize, [&](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_arc(cr, c, c, 15.6, 0, 2 * M_PI);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, c, c, 11.0, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        constexpr int kNotches = 8;
+        for (int i = 0; i < kNotches; ++i) {
+            const double mid = 2 * M_PI * (i + 0.5) / kNotches;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, c, c, 16.5, mid - 0.13, mid + 0.13);
+            cairo_arc_negative(cr, c, c, 11.9, mid + 0.13, mid - 0.13);
+            cairo_close_path(cr);
+        }
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_arc(cr, c, c, 10.0, 0, 2 * M_PI);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, c, c, 8.9, 0, 2 * M_PI);
+        cairo_fill(cr);
+    });
+    TextFit letter;
+    letter.left = 11;
+    letter.right = 20;
+    letter.top = 11;
+    letter.bottom = 20;
+    letter.min_width = 10;
+    letter.embolden = 0.4;
+    const Mask emblem = text_mask(kSize, kSize, fonts.digits, "M", letter);
+
+    Picture icon(kSize, kSize, Rgb{0, 0, 0});
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            icon.set(x, y, vga_grey(std::max(chip.at(x, y), emblem.at(x, y))));
+    return icon;
+}
+
+}  // namespace picture_gen

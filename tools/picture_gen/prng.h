@@ -1,0 +1,49 @@
+// A small seeded generator for the speckled textures: the same seed gives the
+// same grain on every platform and library, unlike std:: distributions.
+#pragma once
+
+#include <cstdint>
+
+namespace picture_gen {
+
+class Prng {
+public:
+    explicit Prng(std::uint64_t seed) : state_(seed) {}
+
+    // SplitMix64 step.
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+    // Uniform in [0, 1), from the top 53 bits.
+    double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+
+private:
+    std::uint64_t state_;
+};
+
+}  // namespace picture_gen
+
+namespace picture_gen {
+
+// Smooth value noise in -1..1 with features about `cell` pixels across:
+// seeded lattice values, blended with a smoothstep.
+inline double value_noise(std::uint64_t seed, double x, double y, double cell) {
+    auto lattice = [seed](long ix, long iy) {
+        Prng p(seed ^ (static_cast<std::uint64_t>(ix) * 0x9E3779B185EBCA87ull) ^
+               (static_cast<std::uint64_t>(iy) * 0xC2B2AE3D27D4EB4Full));
+        return p.unit() * 2.0 - 1.0;
+    };
+    const double fx = x / cell, fy = y / cell;
+    const long ix = static_cast<long>(fx < 0 ? fx - 1 : fx), iy = static_cast<long>(fy < 0 ? fy - 1 : fy);
+    const double tx = fx - ix, ty = fy - iy;
+    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const double top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
+    const double bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+}  // namespace picture_gen

@@ -1,0 +1,72 @@
+// Vector drawing for the picture generator: cairo paths and FreeType outlines
+// rendered into coverage masks. Fonts are read from fixed Debian font paths.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace picture_gen {
+
+// One typeface, loaded from the first of its candidate files that exists.
+class Font {
+public:
+    explicit Font(const std::vector<std::string>& candidate_paths);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    cairo_font_face_t* face() const { return face_; }
+    const std::string& path() const { return path_; }
+
+private:
+    cairo_font_face_t* face_ = nullptr;
+    std::string path_;
+};
+
+struct Fonts {
+    Font digits;     // heavy narrow sans: tile figures and bet labels
+    Font bold_sans;  // banner line of text
+    Font logotype;   // product name
+    Fonts();
+};
+
+// Renders whatever `draw` paints (in any colour, any opacity) as coverage.
+Mask render(int width, int height, const std::function<void(cairo_t*)>& draw);
+
+// Where a line of text lands: device = offset + scale * outline, where the
+// outline is the text's unhinted outline at a size of 100 units.
+struct TextPlacement {
+    double scale_x = 1.0, scale_y = 1.0;
+    double offset_x = 0.0, offset_y = 0.0;
+};
+
+struct TextFit {
+    int left = 0, top = 0, right = 0, bottom = 0;  // target ink box, inclusive pixels
+    double squeeze = 1.0;   // horizontal scale against the natural proportions
+    int min_width = 0;      // ink width bounds in pixels; 0 means the box
+    int max_width = 0;
+    double tracking = 0.0;  // extra space between letters, in ems
+    double embolden = 0.0;  // outline stroke in pixels that thickens the strokes
+};
+
+// Scales the text so that its ink, thickened by the embolden stroke, fills
+// rows top..bottom exactly and its width, after the squeeze and clamped to
+// the bounds, is centred on the box with whole-pixel edges.
+TextPlacement fit_text(const Font& font, const std::string& text, const TextFit& fit);
+
+// Appends the text's outline to the current path of `cr`.
+void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at,
+               double tracking = 0.0);
+
+// Filled ink of a fitted line of text.
+Mask text_mask(int width, int height, const Font& font, const std::string& text, const TextFit& fit);
+
+// Coverage of an axis-aligned ellipse, by 4x4 supersampling of pixel areas.
+Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double ry);
+
+}  // namespace picture_gen
