@@ -1,0 +1,93 @@
+#include "framework/application.h"
+
+#include "framework/clock.h"
+
+namespace fw {
+
+TApplication::TApplication(Backend& backend)
+    : m_backend(backend)
+{
+}
+
+TApplication::~TApplication()
+{
+    // The form and its controls go before the window that showed them.
+    m_main_form.reset();
+    if (m_shown)
+        m_backend.close_window();
+}
+
+void TApplication::Initialize() { m_backend.initialize(); }
+
+void TApplication::ShowMainForm()
+{
+    if (!m_main_form)
+        throw Exception("The application has no main form.");
+    m_backend.open_window(*m_main_form);
+    m_shown = true;
+    m_main_form->AttachScreen(&m_backend);
+    m_main_form->PaintDirty();
+}
+
+void TApplication::Run()
+{
+    ShowMainForm();
+    while (!m_terminated)
+        RunTurn();
+    m_main_form->AttachScreen(nullptr);
+    m_backend.close_window();
+    m_shown = false;
+}
+
+void TApplication::RunTurn()
+{
+    InputEvent event;
+    if (m_backend.wait_input(m_main_form->NextTimerDeadline(), event))
+        Dispatch(event);
+    if (m_terminated)
+        return;
+    m_main_form->FireDueTimers(clock().monotonic_ms());
+    m_main_form->PaintDirty();
+}
+
+void TApplication::Dispatch(InputEvent const& event)
+{
+    TForm& form = *m_main_form;
+    switch (event.kind) {
+    case InputEvent::Kind::Press:
+        form.MouseDown(event.at);
+        break;
+    case InputEvent::Kind::Release:
+        form.MouseUp(event.at);
+        break;
+    case InputEvent::Kind::Move:
+        form.MouseMove(event.at);
+        break;
+    case InputEvent::Kind::Leave:
+        form.MouseLeave();
+        break;
+    case InputEvent::Kind::CloseRequest:
+        Terminate();
+        break;
+    case InputEvent::Kind::Expose:
+        form.PresentAll();
+        break;
+    }
+}
+
+void TApplication::ShowException(Exception const& e) { m_backend.show_error(Title, e.Message()); }
+
+void TApplication::Guarded(std::function<void()> const& handler)
+{
+    try {
+        handler();
+    } catch (Exception const& e) {
+        ShowException(e);
+    } catch (std::exception const& e) {
+        ShowException(Exception(e.what()));
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+}

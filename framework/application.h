@@ -1,0 +1,65 @@
+// The application object: connects to the platform, owns the main form and
+// runs the message loop until the form is closed.
+#pragma once
+
+#include "framework/backend.h"
+#include "framework/exception.h"
+#include "framework/form.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fw {
+
+class TApplication {
+public:
+    explicit TApplication(Backend& backend);
+    ~TApplication();
+    TApplication(TApplication const&) = delete;
+    TApplication& operator=(TApplication const&) = delete;
+
+    // The platform's default: the name of the program file.
+    std::string Title = "morvane";
+
+    void Initialize();
+
+    // Constructs a form with this application as its owner and points `ref`
+    // at it; the first form created becomes the main form.
+    template<typename F>
+    void CreateForm(F*& ref)
+    {
+        auto form = std::make_unique<F>(*this);
+        ref = form.get();
+        if (!m_main_form)
+            m_main_form = std::move(form);
+    }
+
+    TForm* MainForm() const { return m_main_form.get(); }
+
+    // Shows the main form, then takes and dispatches input and timer ticks
+    // until Terminate(); the window closes on the way out.
+    void Run();
+    void Terminate() { m_terminated = true; }
+    bool Terminated() const { return m_terminated; }
+
+    // One turn of the loop: wait for input or the earliest timer, dispatch
+    // the input, fire the timers that are due, paint once.
+    void ShowMainForm();
+    void RunTurn();
+
+    // The standard exception display.
+    void ShowException(Exception const& e);
+    // Runs a handler; whatever it throws goes to the exception display.
+    void Guarded(std::function<void()> const& handler);
+
+private:
+    void Dispatch(InputEvent const& event);
+
+    Backend& m_backend;
+    std::unique_ptr<TForm> m_main_form;
+    bool m_terminated = false;
+    bool m_shown = false;
+};
+
+}

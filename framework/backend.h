@@ -1,0 +1,58 @@
+// What the framework asks of a platform: a window to show the form in, input,
+// presentation of changed rectangles, pointer shapes and the exception display.
+// The real window and the headless test backend both implement it.
+#pragma once
+
+#include "framework/framebuffer.h"
+#include "framework/geometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace fw {
+
+class TForm;
+
+enum class TCursor {
+    crDefault, // the control sets none: the window's arrow applies
+    crArrow,
+    crHandPoint,
+};
+
+struct InputEvent {
+    enum class Kind {
+        Press,        // left button down at `at`
+        Release,      // left button up at `at`
+        Move,         // pointer moved to `at`
+        Leave,        // pointer left the client area
+        CloseRequest, // close box, window menu, Alt+F4, window manager
+        Expose,       // the window system lost the window's pixels
+    };
+    Kind kind = Kind::Move;
+    Point at {};
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Connects to the display. Throws Exception when there is none.
+    virtual void initialize() = 0;
+    // Creates and shows the window for `form`, which stays alive until close_window().
+    virtual void open_window(TForm const& form) = 0;
+    virtual void close_window() = 0;
+
+    // Waits until an input event arrives or the monotonic clock reaches
+    // `deadline_ms` (no deadline: wait for input alone). Returns true with
+    // `event` filled when input arrived.
+    virtual bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) = 0;
+
+    virtual void present(Framebuffer const& frame, std::span<Rect const> rects) = 0;
+    virtual void set_cursor(TCursor cursor) = 0;
+    // The modal error box: the message, an error icon and OK.
+    virtual void show_error(std::string_view title, std::string_view message) = 0;
+};
+
+}

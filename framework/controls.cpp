@@ -1,0 +1,195 @@
+#include "framework/controls.h"
+
+#include "framework/form.h"
+
+namespace fw {
+
+namespace {
+
+constexpr Rgb black { 0, 0, 0 };
+constexpr Rgb white { 255, 255, 255 };
+constexpr Rgb button_shadow { 128, 128, 128 };
+constexpr Rgb button_face { 192, 192, 192 };
+
+// Centred horizontally; the integer halving puts an odd pixel on the right.
+int centred_left(Rect const& box, std::string_view text, FontStyle style)
+{
+    return box.left + (box.width - text_width(text, style)) / 2;
+}
+
+}
+
+TControl::TControl(TForm& parent, std::string name, Rect bounds)
+    : m_parent(parent)
+    , m_name(std::move(name))
+    , m_bounds(bounds)
+{
+}
+
+void TControl::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    MarkChanged();
+    m_parent.PointerMayHaveChanged();
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (!enabled)
+        MouseStateChanged(false, false);
+    Invalidate();
+    m_parent.PointerMayHaveChanged();
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::MouseStateChanged(bool, bool) { }
+
+void TControl::MarkChanged() { m_parent.MarkChanged(*this); }
+
+bool TControl::Settle()
+{
+    bool changed = m_visible != m_settled_visible;
+    m_settled_visible = m_visible;
+    return changed;
+}
+
+void TControl::Invalidate() const { m_parent.Invalidate(m_bounds); }
+
+void TControl::SetBoundsRect(Rect bounds)
+{
+    if (bounds == m_bounds)
+        return;
+    Invalidate();
+    m_bounds = bounds;
+    Invalidate();
+}
+
+void TImage::SetPicture(std::shared_ptr<TPicture const> picture)
+{
+    m_picture = std::move(picture);
+    Invalidate();
+}
+
+void TImage::Paint(Framebuffer& target, Rect const& clip) const
+{
+    if (!m_picture || m_picture->Empty())
+        return;
+    target.blit(Left(), Top(), m_picture->Width, m_picture->Height, m_picture->Pixels.data(), clip);
+}
+
+void TLabel::SetCaption(std::string caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = std::move(caption);
+    if (AutoSize)
+        SetBoundsRect({ Left(), Top(), text_width(m_caption, Font.Style), Height() });
+    MarkChanged();
+}
+
+bool TLabel::Settle()
+{
+    bool changed = TControl::Settle();
+    if (m_caption != m_settled_caption) {
+        m_settled_caption = m_caption;
+        changed = true;
+    }
+    return changed;
+}
+
+void TLabel::Paint(Framebuffer& target, Rect const& clip) const
+{
+    if (!Transparent)
+        target.fill_rect(BoundsRect(), Color, clip);
+    int left = Alignment == TAlignment::taCenter ? centred_left(BoundsRect(), m_caption, Font.Style) : Left();
+    draw_text(target, left, Top(), m_caption, Font, clip);
+}
+
+void TSpeedButton::SetCaption(std::string caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = std::move(caption);
+    Invalidate();
+}
+
+void TSpeedButton::MouseStateChanged(bool hot, bool down)
+{
+    if (hot == m_hot && down == m_down)
+        return;
+    m_hot = hot;
+    m_down = down;
+    Invalidate();
+}
+
+void TSpeedButton::Paint(Framebuffer& target, Rect const& clip) const
+{
+    Rect box = BoundsRect();
+    int left = centred_left(box, m_caption, Font.Style);
+    int top = box.top + (box.height - line_height(Font.Style)) / 2;
+    if (!Enabled()) {
+        // The greyed look: a white etch one pixel down and right, the caption in shadow grey.
+        draw_text(target, left + 1, top + 1, m_caption, { Font.Style, white }, clip);
+        draw_text(target, left, top, m_caption, { Font.Style, button_shadow }, clip);
+        return;
+    }
+    bool pressed = m_down && m_hot;
+    if (pressed || m_hot) {
+        Rgb light = pressed ? button_shadow : white;
+        Rgb dark = pressed ? white : button_shadow;
+        target.fill_rect({ box.left, box.top, box.width, 1 }, light, clip);
+        target.fill_rect({ box.left, box.top, 1, box.height }, light, clip);
+        target.fill_rect({ box.left, box.bottom() - 1, box.width, 1 }, dark, clip);
+        target.fill_rect({ box.right() - 1, box.top, 1, box.height }, dark, clip);
+    }
+    int shift = pressed ? 1 : 0;
+    draw_text(target, left + shift, top + shift, m_caption, Font, clip);
+}
+
+void TButton::Paint(Framebuffer& target, Rect const& clip) const
+{
+    Rect box = BoundsRect();
+    target.fill_rect(box, button_face, clip);
+    int top = box.top + (box.height - line_height(FontStyle::Regular)) / 2;
+    draw_text(target, centred_left(box, Caption, FontStyle::Regular), top, Caption, { FontStyle::Regular, black }, clip);
+}
+
+void TCGauge::SetProgress(int value)
+{
+    if (value < MinValue())
+        value = MinValue();
+    if (value > MaxValue())
+        value = MaxValue();
+    if (value == m_progress)
+        return;
+    m_progress = value;
+    if (Visible())
+        Parent().PaintNow(BoundsRect());
+}
+
+void TCGauge::Paint(Framebuffer& target, Rect const& clip) const
+{
+    Rect inner = BoundsRect();
+    if (BorderStyle == TGaugeBorder::bsSingle) {
+        target.fill_rect(inner, black, clip);
+        inner = { inner.left + 1, inner.top + 1, inner.width - 2, inner.height - 2 };
+    }
+    if (inner.empty())
+        return;
+    long long span = MaxValue() - MinValue();
+    int filled = static_cast<int>(static_cast<long long>(inner.width) * (m_progress - MinValue()) / span);
+    target.fill_rect(inner, BackColor, clip);
+    target.fill_rect({ inner.left, inner.top, filled, inner.height }, ForeColor, clip);
+}
+
+}

@@ -1,0 +1,209 @@
+#include "framework/form.h"
+
+#include "framework/application.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace fw {
+
+TForm::TForm(TApplication& owner)
+    : m_application(owner)
+{
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetClientSize(int width, int height)
+{
+    m_frame = Framebuffer(width, height);
+    m_dirty = DirtyRegion(m_frame.bounds());
+    m_dirty.add(m_frame.bounds());
+}
+
+TTimer* TForm::CreateTimer(std::string name)
+{
+    m_timers.push_back(std::make_unique<TTimer>(std::move(name)));
+    return m_timers.back().get();
+}
+
+TControl* TForm::ControlAt(Point point) const
+{
+    if (!m_frame.bounds().contains(point))
+        return nullptr;
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        TControl& control = **it;
+        if (control.Visible() && control.Enabled() && control.BoundsRect().contains(point))
+            return &control;
+    }
+    return nullptr;
+}
+
+TCursor TForm::CursorAt(Point point) const
+{
+    TControl const* control = ControlAt(point);
+    if (!control || control->Cursor == TCursor::crDefault)
+        return TCursor::crArrow;
+    return control->Cursor;
+}
+
+void TForm::Invalidate(Rect const& rect) { m_dirty.add(rect); }
+
+void TForm::MarkChanged(TControl& control)
+{
+    if (control.m_change_pending)
+        return;
+    control.m_change_pending = true;
+    m_changed.push_back(&control);
+}
+
+void TForm::SettleChanged()
+{
+    for (TControl* control : m_changed) {
+        control->m_change_pending = false;
+        if (control->Settle())
+            Invalidate(control->BoundsRect());
+    }
+    m_changed.clear();
+}
+
+void TForm::PaintRect(Rect const& rect)
+{
+    Rect area = rect.intersected(m_frame.bounds());
+    if (area.empty())
+        return;
+    m_frame.fill_rect(area, Color, area);
+    for (auto const& control : m_controls) {
+        if (!control->Visible())
+            continue;
+        Rect clip = area.intersected(control->BoundsRect());
+        if (!clip.empty())
+            control->Paint(m_frame, clip);
+    }
+}
+
+void TForm::PaintNow(Rect const& rect)
+{
+    Rect area = rect.intersected(m_frame.bounds());
+    if (area.empty())
+        return;
+    PaintRect(area);
+    if (m_screen)
+        m_screen->present(m_frame, std::span<Rect const>(&area, 1));
+}
+
+void TForm::AttachScreen(Backend* screen)
+{
+    m_screen = screen;
+    m_dirty.add(m_frame.bounds());
+    m_shown_cursor = TCursor::crDefault;
+}
+
+void TForm::PaintDirty()
+{
+    if (m_pointer_stale) {
+        m_pointer_stale = false;
+        UpdateHot();
+    }
+    UpdateCursor();
+    if (!m_screen)
+        return;
+    SettleChanged();
+    if (m_dirty.empty())
+        return;
+    for (Rect const& rect : m_dirty.rects())
+        PaintRect(rect);
+    m_screen->present(m_frame, m_dirty.rects());
+    m_dirty.clear();
+}
+
+void TForm::PresentAll()
+{
+    if (!m_screen)
+        return;
+    Rect all = m_frame.bounds();
+    m_screen->present(m_frame, std::span<Rect const>(&all, 1));
+}
+
+std::optional<std::uint64_t> TForm::NextTimerDeadline() const
+{
+    std::optional<std::uint64_t> next;
+    for (auto const& timer : m_timers) {
+        auto deadline = timer->Deadline();
+        if (deadline && (!next || *deadline < *next))
+            next = deadline;
+    }
+    return next;
+}
+
+void TForm::FireDueTimers(std::uint64_t now_ms)
+{
+    // Only timers due when the pass starts tick in it, earliest deadline
+    // first. One that a handler disables, or enables anew, is skipped.
+    std::vector<TTimer*> due;
+    for (auto const& timer : m_timers)
+        if (timer->DueAt(now_ms))
+            due.push_back(timer.get());
+    std::stable_sort(due.begin(), due.end(), [](TTimer* a, TTimer* b) { return *a->Deadline() < *b->Deadline(); });
+    for (TTimer* timer : due) {
+        if (!timer->DueAt(now_ms))
+            continue;
+        timer->Rearm(now_ms);
+        m_application.Guarded([timer] { timer->OnTimer(timer); });
+    }
+}
+
+void TForm::MouseDown(Point at)
+{
+    m_pointer = at;
+    m_pressed = ControlAt(at);
+    UpdateHot();
+}
+
+void TForm::MouseUp(Point at)
+{
+    m_pointer = at;
+    TControl* pressed = std::exchange(m_pressed, nullptr);
+    UpdateHot();
+    if (pressed && pressed->Visible() && pressed->Enabled() && pressed->BoundsRect().contains(at)
+        && m_frame.bounds().contains(at))
+        m_application.Guarded([pressed] { pressed->Click(); });
+}
+
+void TForm::MouseMove(Point at)
+{
+    m_pointer = at;
+    UpdateHot();
+}
+
+void TForm::MouseLeave()
+{
+    m_pointer.reset();
+    UpdateHot();
+}
+
+void TForm::UpdateHot()
+{
+    // Tells every control whose hover or held state may have moved; the
+    // controls ignore calls that change nothing.
+    TControl* hot = m_pointer ? ControlAt(*m_pointer) : nullptr;
+    TControl* touched[] = { m_hot, m_last_pressed, hot, m_pressed };
+    m_hot = hot;
+    m_last_pressed = m_pressed;
+    for (TControl* control : touched)
+        if (control)
+            control->MouseStateChanged(control == m_hot, control == m_pressed);
+}
+
+void TForm::UpdateCursor()
+{
+    if (!m_screen || !m_pointer)
+        return;
+    TCursor cursor = CursorAt(*m_pointer);
+    if (cursor == m_shown_cursor)
+        return;
+    m_shown_cursor = cursor;
+    m_screen->set_cursor(cursor);
+}
+
+}

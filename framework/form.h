@@ -1,0 +1,108 @@
+// A top-level window: owns its controls (stacked in creation order, later
+// above earlier) and timers, routes the pointer to them, and paints what
+// changed once the running handler has returned.
+#pragma once
+
+#include "framework/backend.h"
+#include "framework/controls.h"
+#include "framework/dirty_region.h"
+#include "framework/framebuffer.h"
+#include "framework/timer.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class TApplication;
+
+class TForm : public TObject {
+public:
+    explicit TForm(TApplication& owner);
+    ~TForm() override;
+
+    std::string Caption;
+    int Left = 0; // the outer frame's top-left corner on the screen
+    int Top = 0;
+    Rgb Color { 128, 128, 128 };
+    TFont Font {};
+    bool StayOnTop = false;
+    bool Resizable = true;
+    bool MinimizeBox = true;
+    bool MaximizeBox = true;
+    std::shared_ptr<TPicture const> Icon;
+
+    int ClientWidth() const { return m_frame.width(); }
+    int ClientHeight() const { return m_frame.height(); }
+    void SetClientSize(int width, int height);
+
+    template<typename T>
+    T* CreateControl(std::string name, Rect bounds)
+    {
+        auto control = std::make_unique<T>(*this, std::move(name), bounds);
+        T* raw = control.get();
+        m_controls.push_back(std::move(control));
+        Invalidate(bounds);
+        return raw;
+    }
+    TTimer* CreateTimer(std::string name);
+
+    std::vector<std::unique_ptr<TControl>> const& Controls() const { return m_controls; }
+    std::vector<std::unique_ptr<TTimer>> const& Timers() const { return m_timers; }
+
+    // The topmost shown and enabled control under `point`, if any.
+    TControl* ControlAt(Point point) const;
+    // The pointer shape over `point`: the control's own, or the arrow.
+    TCursor CursorAt(Point point) const;
+
+    // --- used by controls ---
+    void Invalidate(Rect const& rect);
+    // Paints `rect` and presents it now (a gauge's value).
+    void PaintNow(Rect const& rect);
+    // The control's look may have changed; it is settled before the next paint.
+    void MarkChanged(TControl& control);
+    // A control was shown, hidden, enabled or disabled under a resting pointer.
+    void PointerMayHaveChanged() { m_pointer_stale = true; }
+
+    // --- used by the application's loop ---
+    void AttachScreen(Backend* screen);
+    void PaintDirty();
+    void PresentAll();
+    bool HasDirty() const { return !m_dirty.empty() || !m_changed.empty(); }
+    Framebuffer const& Frame() const { return m_frame; }
+    std::optional<std::uint64_t> NextTimerDeadline() const;
+    void FireDueTimers(std::uint64_t now_ms);
+    void MouseDown(Point at);
+    void MouseUp(Point at);
+    void MouseMove(Point at);
+    void MouseLeave();
+
+protected:
+    TApplication& Application() const { return m_application; }
+
+private:
+    void PaintRect(Rect const& rect);
+    void SettleChanged();
+    void UpdateHot();
+    void UpdateCursor();
+
+    TApplication& m_application;
+    Framebuffer m_frame { 0, 0 };
+    DirtyRegion m_dirty { {} };
+    std::vector<std::unique_ptr<TControl>> m_controls;
+    std::vector<std::unique_ptr<TTimer>> m_timers;
+    std::vector<TControl*> m_changed;
+    Backend* m_screen = nullptr;
+
+    std::optional<Point> m_pointer;
+    TControl* m_pressed = nullptr; // got the press; receives the release
+    TControl* m_last_pressed = nullptr;
+    TControl* m_hot = nullptr;
+    bool m_pointer_stale = false;
+    TCursor m_shown_cursor = TCursor::crDefault;
+};
+
+}

@@ -1,0 +1,37 @@
+// The real window, on SDL2 with software presentation: the client area is
+// our framebuffer, copied to the window surface one changed rectangle at a time.
+#pragma once
+
+#include "framework/backend.h"
+#include "framework/clock.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+
+namespace fw::sdl {
+
+class SdlBackend final : public Backend, public Clock {
+public:
+    SdlBackend();
+    ~SdlBackend() override;
+
+    std::uint64_t monotonic_ms() const override;
+    std::uint32_t calendar_second() const override;
+
+    void initialize() override;
+    void open_window(TForm const& form) override;
+    void close_window() override;
+    bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
+    void present(Framebuffer const& frame, std::span<Rect const> rects) override;
+    void set_cursor(TCursor cursor) override;
+    void show_error(std::string_view title, std::string_view message) override;
+
+private:
+    bool m_video_ready = false;
+    bool m_display_ready = false;
+    SDL_Window* m_window = nullptr;
+    SDL_Cursor* m_arrow = nullptr;
+    SDL_Cursor* m_hand = nullptr;
+};
+
+}
