@@ -1,0 +1,81 @@
+#include "tests/harness.h"
+
+#include "advisor/busy.h"
+
+#include <stdexcept>
+
+namespace testing_support {
+
+BoardHarness::BoardHarness(std::uint32_t calendar_second, bool show)
+{
+    m_backend.set_calendar_second(calendar_second);
+    m_application = std::make_unique<fw::TApplication>(m_backend);
+    m_application->Initialize();
+    m_application->CreateForm(m_board);
+    if (show)
+        m_application->ShowMainForm();
+}
+
+BoardHarness::~BoardHarness() = default;
+
+void BoardHarness::settle()
+{
+    m_backend.set_wait_limit_ms(now_ms());
+    while (m_backend.has_input_due_by(now_ms()))
+        m_application->RunTurn();
+}
+
+void BoardHarness::press(int x, int y)
+{
+    m_backend.inject({ fw::InputEvent::Kind::Press, { x, y } });
+    settle();
+}
+
+void BoardHarness::release(int x, int y)
+{
+    m_backend.inject({ fw::InputEvent::Kind::Release, { x, y } });
+    settle();
+}
+
+void BoardHarness::move(int x, int y)
+{
+    m_backend.inject({ fw::InputEvent::Kind::Move, { x, y } });
+    settle();
+}
+
+void BoardHarness::click_at(int x, int y)
+{
+    press(x, y);
+    release(x, y);
+}
+
+void BoardHarness::click(fw::TControl const& control)
+{
+    click_at(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
+}
+
+void BoardHarness::advance(std::uint64_t ms)
+{
+    std::uint64_t target = now_ms() + ms;
+    m_backend.set_wait_limit_ms(target);
+    for (;;) {
+        auto deadline = m_board->NextTimerDeadline();
+        bool timer_due = deadline && *deadline <= target;
+        if (!timer_due && !m_backend.has_input_due_by(target))
+            break;
+        m_application->RunTurn();
+    }
+    m_backend.set_now_ms(target);
+}
+
+void BoardHarness::run_until_idle(std::uint64_t limit_ms)
+{
+    std::uint64_t end = now_ms() + limit_ms;
+    while (advisor::is_busy(*m_board)) {
+        if (now_ms() >= end)
+            throw std::runtime_error("the board stayed busy past the limit");
+        advance(10);
+    }
+}
+
+}
