@@ -1,1 +1,329 @@
+// The framework layer on its own: timers, when changes reach the screen,
+// the pointer, gauges and the exception display. A small form of a few
+// controls on the headless backend.
+#include "framework/application.h"
+#include "framework/headless/headless_backend.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fw::InputEvent;
+using fw::Rgb;
+
+constexpr Rgb grey { 128, 128, 128 };
+constexpr Rgb green { 0, 200, 0 };
+constexpr Rgb blue { 0, 0, 200 };
+
+std::shared_ptr<fw::TPicture const> solid(int w, int h, Rgb color)
+{
+    auto picture = std::make_shared<fw::TPicture>();
+    picture->Width = w;
+    picture->Height = h;
+    picture->Pixels.assign(static_cast<std::size_t>(w * h), fw::Framebuffer::pack(color));
+    return picture;
+}
+
+class SmallForm : public fw::TForm {
+public:
+    explicit SmallForm(fw::TApplication& owner)
+        : fw::TForm(owner)
+    {
+        SetClientSize(100, 60);
+        Lower = CreateControl<fw::TImage>("Lower", { 10, 10, 30, 20 });
+        Lower->SetPicture(solid(30, 20, green));
+        Lower->OnClick = [this](fw::TObject*) { log.push_back("Lower"); };
+        Upper = CreateControl<fw::TImage>("Upper", { 30, 10, 30, 20 });
+        Upper->SetPicture(solid(20, 10, blue)); // smaller than its control
+        Upper->Cursor = fw::TCursor::crHandPoint;
+        Upper->OnClick = [this](fw::TObject*) { log.push_back("Upper"); };
+        Bar = CreateControl<fw::TCGauge>("Bar", { 0, 40, 100, 5 });
+        Bar->ForeColor = { 255, 128, 0 };
+        Bar->BackColor = { 0, 0, 0 };
+        Bar->BorderStyle = fw::TGaugeBorder::bsNone;
+        Text = CreateControl<fw::TLabel>("Text", { 70, 45, 20, 13 });
+        Text->AutoSize = false;
+        Text->Color = { 0, 0, 0 };
+        A = CreateTimer("A");
+        A->SetEnabled(false);
+        A->SetInterval(50);
+        A->OnTimer = [this](fw::TObject*) { ticks.push_back({ "A", fw::clock().monotonic_ms() }); if (on_a) on_a(); };
+        B = CreateTimer("B");
+        B->SetEnabled(false);
+        B->SetInterval(30);
+        B->OnTimer = [this](fw::TObject*) { ticks.push_back({ "B", fw::clock().monotonic_ms() }); if (on_b) on_b(); };
+    }
+
+    fw::TImage* Lower;
+    fw::TImage* Upper;
+    fw::TCGauge* Bar;
+    fw::TLabel* Text;
+    fw::TTimer* A;
+    fw::TTimer* B;
+    std::vector<std::string> log;
+    std::vector<std::pair<std::string, std::uint64_t>> ticks;
+    std::function<void()> on_a;
+    std::function<void()> on_b;
+};
+
+class Framework : public testing::Test {
+protected:
+    Framework()
+    {
+        app.CreateForm(form);
+        app.ShowMainForm();
+    }
+
+    void run_input(InputEvent::Kind kind, int x, int y)
+    {
+        backend.inject({ kind, { x, y } });
+        backend.set_wait_limit_ms(backend.monotonic_ms());
+        while (backend.has_input_due_by(backend.monotonic_ms()))
+            app.RunTurn();
+    }
+    void click_at(int x, int y)
+    {
+        run_input(InputEvent::Kind::Press, x, y);
+        run_input(InputEvent::Kind::Release, x, y);
+    }
+    void advance(std::uint64_t ms)
+    {
+        std::uint64_t target = backend.monotonic_ms() + ms;
+        backend.set_wait_limit_ms(target);
+        for (;;) {
+            auto deadline = form->NextTimerDeadline();
+            if (!(deadline && *deadline <= target) && !backend.has_input_due_by(target))
+                break;
+            app.RunTurn();
+        }
+        backend.set_now_ms(target);
+    }
+    std::vector<std::uint64_t> tick_times(std::string const& name) const
+    {
+        std::vector<std::uint64_t> times;
+        for (auto const& [timer, at] : form->ticks)
+            if (timer == name)
+                times.push_back(at);
+        return times;
+    }
+
+    fw::headless::HeadlessBackend backend;
+    fw::TApplication app { backend };
+    SmallForm* form = nullptr;
+};
+
+TEST_F(Framework, PicturesDrawAtNaturalSizeInStackingOrderOverTheBackground)
+{
+    struct Probe {
+        char const* what;
+        int x, y;
+        Rgb expected;
+    } const probes[] = {
+        { "background left of everything", 5, 15, grey },
+        { "lower picture", 10, 10, green },
+        { "lower picture's last column, not under the upper", 29, 29, green },
+        { "upper picture over the lower", 30, 10, blue },
+        { "upper picture's last pixel", 49, 19, blue },
+        { "upper control beyond its picture shows the lower", 35, 25, green },
+        { "upper control beyond its picture and the lower", 50, 15, grey },
+        { "empty gauge", 0, 40, { 0, 0, 0 } },
+    };
+    for (auto const& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(backend.screen_pixel(p.x, p.y), p.expected);
+    }
+}
+
+TEST_F(Framework, PressGoesToTopmostShownEnabledControlAndReleaseInsideClicksOnce)
+{
+    struct Case {
+        char const* name;
+        std::function<void(SmallForm&)> prepare;
+        int press_x, press_y, release_x, release_y;
+        std::vector<std::string> clicked;
+    } const cases[] = {
+        { "topmost wins", [](SmallForm&) {}, 35, 15, 35, 15, { "Upper" } },
+        { "only the lower there", [](SmallForm&) {}, 15, 15, 15, 15, { "Lower" } },
+        { "hidden upper passes the press down", [](SmallForm& f) { f.Upper->SetVisible(false); }, 35, 15, 35, 15, { "Lower" } },
+        { "disabled upper passes the press down", [](SmallForm& f) { f.Upper->SetEnabled(false); }, 35, 15, 35, 15, { "Lower" } },
+        { "release outside the pressed control", [](SmallForm&) {}, 35, 15, 80, 5, {} },
+        { "release over another control", [](SmallForm&) {}, 15, 15, 55, 15, {} },
+        { "background", [](SmallForm&) {}, 5, 5, 5, 5, {} },
+        { "outside the client area", [](SmallForm&) {}, 200, 15, 200, 15, {} },
+        { "hidden between press and release", [](SmallForm&) {}, 35, 15, 35, 15, {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::headless::HeadlessBackend local_backend;
+        fw::TApplication local_app(local_backend);
+        SmallForm* f = nullptr;
+        local_app.CreateForm(f);
+        local_app.ShowMainForm();
+        c.prepare(*f);
+        auto deliver = [&](InputEvent::Kind kind, int x, int y) {
+            local_backend.inject({ kind, { x, y } });
+            local_backend.set_wait_limit_ms(0);
+            local_app.RunTurn();
+        };
+        deliver(InputEvent::Kind::Press, c.press_x, c.press_y);
+        if (std::string(c.name) == "hidden between press and release")
+            f->Upper->SetVisible(false);
+        deliver(InputEvent::Kind::Release, c.release_x, c.release_y);
+        EXPECT_EQ(f->log, c.clicked);
+    }
+}
+
+TEST_F(Framework, PointerTakesTheShapeOfTheTopmostShownEnabledControl)
+{
+    run_input(InputEvent::Kind::Move, 35, 15);
+    EXPECT_EQ(backend.cursor(), fw::TCursor::crHandPoint);
+    run_input(InputEvent::Kind::Move, 15, 15);
+    EXPECT_EQ(backend.cursor(), fw::TCursor::crArrow);
+    run_input(InputEvent::Kind::Move, 35, 15);
+    ASSERT_EQ(backend.cursor(), fw::TCursor::crHandPoint);
+    // Hiding the control under a resting pointer changes the shape at the next paint.
+    form->Upper->SetVisible(false);
+    form->PaintDirty();
+    EXPECT_EQ(backend.cursor(), fw::TCursor::crArrow);
+    form->Upper->SetVisible(true);
+    form->Upper->SetEnabled(false);
+    form->PaintDirty();
+    EXPECT_EQ(backend.cursor(), fw::TCursor::crArrow);
+}
+
+TEST_F(Framework, VisibilityAndCaptionChangesReachTheScreenInOnePaintAfterTheHandler)
+{
+    form->Lower->OnClick = [this](fw::TObject*) {
+        form->Upper->SetVisible(false);
+        form->Text->SetCaption("7");
+        // Nothing reaches the screen while the handler runs.
+        EXPECT_EQ(backend.screen_pixel(30, 10), blue);
+        EXPECT_EQ(backend.present_calls(), 0);
+    };
+    backend.reset_present_counters();
+    click_at(15, 15);
+    EXPECT_EQ(backend.present_calls(), 1);
+    EXPECT_EQ(backend.screen_pixel(30, 10), green);
+}
+
+TEST_F(Framework, HidingAndShowingAgainOrSettingTheSameCaptionRepaintsNothing)
+{
+    form->Text->SetCaption("12");
+    form->PaintDirty();
+    backend.reset_present_counters();
+    form->Lower->OnClick = [this](fw::TObject*) {
+        form->Upper->SetVisible(false);
+        form->Upper->SetVisible(true);
+        form->Text->SetCaption("-1");
+        form->Text->SetCaption("12");
+    };
+    click_at(15, 15);
+    EXPECT_EQ(backend.presented_pixels(), 0);
+}
+
+TEST_F(Framework, GaugeClampsAndDrawsAtOnceInsideTheCall)
+{
+    struct Case {
+        int set;
+        int stored;
+        int orange_columns;
+    } const cases[] = { { 50, 50, 50 }, { 103, 100, 100 }, { -2, 0, 0 }, { 100, 100, 100 }, { 1, 1, 1 }, { 0, 0, 0 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.set);
+        form->Bar->SetProgress(c.set);
+        EXPECT_EQ(form->Bar->Progress(), c.stored);
+        // Read from the screen without running the loop: the gauge presented itself.
+        for (int x : { 0, c.orange_columns - 1, c.orange_columns, 99 }) {
+            if (x < 0 || x > 99)
+                continue;
+            Rgb expected = x < c.orange_columns ? Rgb { 255, 128, 0 } : Rgb { 0, 0, 0 };
+            EXPECT_EQ(backend.screen_pixel(x, 42), expected) << "column " << x;
+        }
+    }
+}
+
+TEST_F(Framework, TimerTicksOneIntervalAfterEnablingAndRearmsFromItsDeadline)
+{
+    advance(7);
+    form->A->SetEnabled(true); // at 7
+    advance(200);
+    EXPECT_EQ(tick_times("A"), (std::vector<std::uint64_t> { 57, 107, 157, 207 }));
+}
+
+TEST_F(Framework, EnablingAnEnabledTimerDoesNotRestartItsCount)
+{
+    form->A->SetEnabled(true);
+    advance(40);
+    form->A->SetEnabled(true);
+    advance(20);
+    EXPECT_EQ(tick_times("A"), (std::vector<std::uint64_t> { 50 }));
+}
+
+TEST_F(Framework, DisabledTimerStopsAndReenablingStartsTheCountAgain)
+{
+    form->A->SetEnabled(true);
+    advance(60);
+    form->A->SetEnabled(false);
+    advance(100);
+    form->A->SetEnabled(true); // at 160
+    advance(60);
+    EXPECT_EQ(tick_times("A"), (std::vector<std::uint64_t> { 50, 210 }));
+}
+
+TEST_F(Framework, ALateLoopOwesAtMostOneTick)
+{
+    form->A->SetEnabled(true);
+    // The loop comes back only at 275, as after a long handler: one tick, then on the new cadence.
+    backend.set_now_ms(275);
+    backend.set_wait_limit_ms(275);
+    app.RunTurn();
+    EXPECT_EQ(tick_times("A").size(), 1u);
+    advance(100);
+    EXPECT_EQ(tick_times("A"), (std::vector<std::uint64_t> { 275, 325, 375 }));
+}
+
+TEST_F(Framework, TimersInterleaveByDeadlineAndOneEnabledInAHandlerWaitsAFullInterval)
+{
+    form->A->SetEnabled(true);
+    form->B->SetEnabled(true);
+    form->on_b = [this] {
+        // Turning A off and on again from B's tick restarts A's count.
+        if (form->ticks.size() == 3) {
+            form->A->SetEnabled(false);
+            form->A->SetEnabled(true);
+        }
+    };
+    advance(150);
+    std::vector<std::pair<std::string, std::uint64_t>> expected {
+        { "B", 30 }, { "A", 50 }, { "B", 60 }, { "B", 90 }, { "A", 110 }, { "B", 120 }, { "B", 150 }, // A restarted at 60
+    };
+    EXPECT_EQ(form->ticks, expected);
+}
+
+TEST_F(Framework, AnExceptionInAHandlerIsShownAndTheLoopGoesOn)
+{
+    form->on_a = [] { throw fw::Exception("Something went wrong."); };
+    form->A->SetEnabled(true);
+    form->Lower->OnClick = [](fw::TObject*) { throw 42; };
+    advance(120);
+    click_at(15, 15);
+    std::vector<std::string> expected { "Something went wrong.", "Something went wrong.", "" };
+    EXPECT_EQ(backend.errors_shown(), expected);
+    EXPECT_TRUE(form->A->Enabled()); // a timer that was enabled stays enabled
+    advance(50);
+    EXPECT_EQ(backend.errors_shown().size(), 4u);
+}
+
+TEST_F(Framework, ExposeRepresentsTheWholeWindowAndCloseEndsTheLoop)
+{
+    backend.reset_present_counters();
+    run_input(InputEvent::Kind::Expose, 0, 0);
+    EXPECT_EQ(backend.presented_pixels(), 100 * 60);
+    run_input(InputEvent::Kind::CloseRequest, 0, 0);
+    EXPECT_TRUE(app.Terminated());
+}
+
+}
