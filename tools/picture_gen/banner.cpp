@@ -95,7 +95,7 @@ Picture draw_banner(const Fonts& fonts) {
     // about ten rows down, with soft ends.
     for (int y = kBandBottom + 1; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const double down = (y - kBandBottom - 0.5) / 10.5;
+            const double down = (y - kBandBottom - 1) / 10.5;
             const double fall = std::pow(std::max(0.0, 1.0 - down), 2.2);
             const double ends = smoothstep(-2.0, 8.0, x) * (1.0 - smoothstep(425.0, 435.0, x));
             const double shade = 0.74 * fall * ends;  // 0.74 of the ground's 153 leaves 40

@@ -110,7 +110,7 @@ Picture draw_footer(const Fonts& fonts) {
         for (int x = 0; x < kWidth; ++x) {
             const double u = grain.unit();
             const double sheen = 0.18 * (1.0 - smoothstep(4.0, 20.0, y));
-            const int level = 1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.55 - sheen * 3.0)));
+            const int level = 1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
             const EdgeProbe centre = bar_probe(x + 0.5, y + 0.5);
             if (centre.depth < -1.0) continue;
             int inside = 0;

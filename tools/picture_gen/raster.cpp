@@ -133,12 +133,13 @@ TextPlacement fit_text(const Font& font, const std::string& text, const TextFit&
     at.scale_x = (ink_width - grow) / (e.x2 - e.x1);
     at.offset_x = left + grow / 2 - e.x1 * at.scale_x;
     at.offset_y = fit.top + grow / 2 - e.y1 * at.scale_y;
+    at.ink = {left, fit.top, left + ink_width - 1, fit.bottom};
     return at;
 }
 
 Mask text_mask(int width, int height, const Font& font, const std::string& text, const TextFit& fit) {
     const TextPlacement at = fit_text(font, text, fit);
-    return render(width, height, [&](cairo_t* cr) {
+    Mask ink = render(width, height, [&](cairo_t* cr) {
         text_path(cr, font, text, at, fit.tracking);
         if (fit.embolden > 0.0) {
             cairo_set_line_width(cr, fit.embolden);
@@ -149,6 +150,10 @@ Mask text_mask(int width, int height, const Font& font, const std::string& text,
             cairo_fill(cr);
         }
     });
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < at.ink.left || x > at.ink.right || y < at.ink.top || y > at.ink.bottom) ink.ref(x, y) = 0.0;
+    return ink;
 }
 
 Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double ry) {

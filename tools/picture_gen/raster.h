@@ -43,6 +43,7 @@ Mask render(int width, int height, const std::function<void(cairo_t*)>& draw);
 struct TextPlacement {
     double scale_x = 1.0, scale_y = 1.0;
     double offset_x = 0.0, offset_y = 0.0;
+    Mask::Box ink;  // the whole pixels the ink was fitted to
 };
 
 struct TextFit {
@@ -63,7 +64,8 @@ TextPlacement fit_text(const Font& font, const std::string& text, const TextFit&
 void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at,
                double tracking = 0.0);
 
-// Filled ink of a fitted line of text.
+// Filled ink of a fitted line of text, cut to its fitted box: the
+// rasteriser's rounding may leave a trace of coverage on a neighbour.
 Mask text_mask(int width, int height, const Font& font, const std::string& text, const TextFit& fit);
 
 // Coverage of an axis-aligned ellipse, by 4x4 supersampling of pixel areas.

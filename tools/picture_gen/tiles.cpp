@@ -43,7 +43,7 @@ Mask figures(const Fonts& fonts, int number, int top) {
 }
 
 // The ring between two concentric ellipses, shaded by where it faces: `top`
-// at the upper edge blending to `bottom` at the lower edge.
+// at the upper edge, blending to `bottom` just below the middle and beyond.
 void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double ry, double width,
                       Rgb top, Rgb bottom) {
     const Mask outer = ellipse_mask(kWidth, kHeight, cx, cy, rx, ry);
@@ -53,7 +53,7 @@ void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double 
             const double ring = outer.at(x, y) - inner.at(x, y);
             if (ring <= 0.0) continue;
             const double facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0);  // -1 top, +1 bottom
-            const Rgb shade = mix(top, bottom, (facing + 1.0) / 2.0);
+            const Rgb shade = mix(top, bottom, (facing + 1.0) / 1.2);
             picture.set(x, y, mix(picture.at(x, y), shade, ring));
         }
 }
@@ -63,9 +63,6 @@ Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits) {
     constexpr double cx = kWidth / 2.0, cy = kHeight / 2.0;
     tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx, cy), grey(58));
     tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx - 1.0, cy - 1.0), chip);
-    // A faint inlay ring a few pixels in, as on a real chip.
-    paint_shaded_rim(tile, cx, cy, cx - 3.0, cy - 3.0, 0.6, mix(chip, Rgb{255, 255, 255}, 0.45),
-                     mix(chip, Rgb{0, 0, 0}, 0.25));
     tile.paint(figures(fonts, number, 8), digits);
     return tile;
 }

@@ -1,0 +1,652 @@
+// The board's pictures as committed in assets/: their sizes, the places and
+// colours the board relies on, and that the generator still makes them.
+// Expected numbers are the board design's own; nothing here draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "board/bmp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    friend bool operator==(Rgb, Rgb) = default;
+};
+
+void PrintTo(Rgb c, std::ostream* os) { *os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kGround{127, 127, 127};
+
+Rgb grey(int level) { return {level, level, level}; }
+bool is_neutral(Rgb c) { return c.r == c.g && c.g == c.b; }
+
+int distance_sq(Rgb a, Rgb b) {
+    return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A decoded picture with pixel access by column and row.
+struct Pic {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    Rgb at(int x, int y) const {
+        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                static_cast<int>(p & 0xFF)};
+    }
+};
+
+Pic load(const std::string& name) {
+    const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
+    auto decoded = board::decode_bmp(bytes);
+    if (auto* error = std::get_if<std::string>(&decoded)) {
+        ADD_FAILURE() << name << ": " << *error;
+        return {};
+    }
+    auto& picture = std::get<fw::TPicture>(decoded);
+    return {picture.Width, picture.Height, std::move(picture.Pixels)};
+}
+
+std::string tile_name(int number) { return "tile_lit_" + std::to_string(number) + ".bmp"; }
+
+std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+struct Size {
+    std::string name;
+    int width, height;
+};
+
+std::vector<Size> every_picture() {
+    std::vector<Size> all{{"banner.bmp", 456, 80}, {"footer.bmp", 500, 40},
+                          {"tile_crossed.bmp", 33, 25}, {"icon.bmp", 32, 32}};
+    for (int n = 0; n <= 36; ++n) all.push_back({tile_name(n), 33, 25});
+    for (const char* bet : {"1_18", "even", "red", "black", "odd", "19_36"})
+        all.push_back({std::string("badge_") + bet + ".bmp", 42, 21});
+    return all;
+}
+
+TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize) {
+    const auto all = every_picture();
+    ASSERT_EQ(all.size(), 47u);  // 46 board pictures and the icon
+    for (const Size& expected : all) {
+        SCOPED_TRACE(expected.name);
+        const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / expected.name);
+        ASSERT_GE(bytes.size(), 54u);
+        EXPECT_EQ(u32_at(bytes, 14), 40u) << "BITMAPINFOHEADER";
+        EXPECT_EQ(static_cast<int>(u32_at(bytes, 18)), expected.width);
+        EXPECT_EQ(static_cast<int>(u32_at(bytes, 22)), expected.height) << "positive: bottom-up";
+        EXPECT_EQ(bytes[28] | bytes[29] << 8, 24) << "bits per pixel";
+        EXPECT_EQ(u32_at(bytes, 30), 0u) << "uncompressed";
+        const std::size_t row = (static_cast<std::size_t>(expected.width) * 3 + 3) & ~std::size_t{3};
+        EXPECT_EQ(bytes.size(), 54 + row * expected.height);
+        const Pic pic = load(expected.name);
+        EXPECT_EQ(pic.width, expected.width);
+        EXPECT_EQ(pic.height, expected.height);
+    }
+}
+
+// ---- tiles -----------------------------------------------------------------
+
+bool is_red_number(int n) {
+    static const std::set<int> red{1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
+    return red.count(n) != 0;
+}
+
+TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike) {
+    std::vector<std::string> names{"tile_crossed.bmp"};
+    for (int n = 0; n <= 36; ++n) names.push_back(tile_name(n));
+    const std::array<std::array<int, 2>, 12> corner_pixels{{
+        {0, 0}, {1, 0}, {0, 1}, {32, 0}, {31, 0}, {32, 1},
+        {0, 24}, {1, 24}, {0, 23}, {32, 24}, {31, 24}, {32, 23},
+    }};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Pic tile = load(name);
+        for (const auto& [x, y] : corner_pixels) EXPECT_EQ(tile.at(x, y), kGround) << x << "," << y;
+    }
+}
+
+// The columns and rows that the figures' ink covers: every pixel of the
+// search box that differs from the chip's colour.
+struct Ink {
+    int left = 99, right = -1, top = 99, bottom = -1;
+    int nearest_to_digits = 1 << 30;  // squared distance of the most solid pixel
+};
+
+Ink figure_ink(const Pic& tile, Rgb chip, Rgb digits, int left, int right, int top, int bottom) {
+    Ink ink;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const Rgb c = tile.at(x, y);
+            if (c == chip) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+            ink.nearest_to_digits = std::min(ink.nearest_to_digits, distance_sq(c, digits));
+        }
+    return ink;
+}
+
+TEST(LitTiles, EachKindHasItsChipAndFigures) {
+    struct Kind {
+        std::string name;
+        bool (*applies)(int);
+        Rgb chip;
+        Rgb digits;
+        std::array<int, 2> face_probe;  // clear of the figures and the edge
+        int digit_top;                  // figures stand on rows top..top+9
+        // The part of the face where only the figures differ from the chip.
+        int search_left, search_right, search_top, search_bottom;
+    };
+    const std::vector<Kind> kinds{
+        {"red number, flat orange", [](int n) { return n != 0 && is_red_number(n); },
+         {255, 144, 0}, {1, 1, 1}, {6, 12}, 8, 8, 24, 5, 19},
+        {"black number, raised black", [](int n) { return n != 0 && !is_red_number(n); },
+         {0, 0, 0}, {255, 246, 0}, {5, 10}, 6, 9, 23, 3, 17},
+        {"zero, flat green", [](int n) { return n == 0; }, {96, 255, 0}, {10, 93, 1}, {6, 12}, 8, 8, 24, 5, 19},
+    };
+    for (const Kind& kind : kinds)
+        for (int n = 0; n <= 36; ++n) {
+            if (!kind.applies(n)) continue;
+            SCOPED_TRACE(kind.name + ", number " + std::to_string(n));
+            const Pic tile = load(tile_name(n));
+            EXPECT_EQ(tile.at(kind.face_probe[0], kind.face_probe[1]), kind.chip);
+            const Ink ink = figure_ink(tile, kind.chip, kind.digits, kind.search_left, kind.search_right,
+                                       kind.search_top, kind.search_bottom);
+            EXPECT_EQ(ink.top, kind.digit_top);
+            EXPECT_EQ(ink.bottom, kind.digit_top + 9);
+            // Smoothed at their edges, the strokes are solid in the middle.
+            EXPECT_LE(ink.nearest_to_digits, distance_sq(kind.chip, kind.digits) / 25)
+                << "figures are drawn in their colour";
+            const int width = ink.right - ink.left + 1;
+            if (n < 10) {
+                EXPECT_GE(width, 3);
+                EXPECT_LE(width, 6);
+            } else {
+                EXPECT_GE(width, 10);
+                EXPECT_LE(width, 13);
+            }
+            EXPECT_LE(std::abs(ink.left + ink.right - 32), 2) << "centred across the tile";
+        }
+}
+
+TEST(LitTiles, FlatChipsTouchAllFourEdges) {
+    for (int n = 0; n <= 36; ++n) {
+        if (n != 0 && !is_red_number(n)) continue;
+        SCOPED_TRACE(n);
+        const Pic tile = load(tile_name(n));
+        for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{16, 0}, {16, 24}, {0, 12}, {32, 12}}})
+            EXPECT_NE(tile.at(x, y), kGround) << x << "," << y;
+    }
+}
+
+TEST(LitTiles, RaisedChipFaceSpansItsColumnsAndRowsWithAShadowBelow) {
+    for (int n = 1; n <= 36; ++n) {
+        if (is_red_number(n)) continue;
+        SCOPED_TRACE(n);
+        const Pic tile = load(tile_name(n));
+        // Face edges: columns 1 and 31 on the middle row, rows 0 and 20 in
+        // the middle column; the picture's outer columns stay ground there.
+        EXPECT_LT(tile.at(1, 10).r, 64);
+        EXPECT_LT(tile.at(31, 10).r, 64);
+        EXPECT_LT(tile.at(16, 0).r, 127);
+        EXPECT_EQ(tile.at(16, 20), kBlack);
+        // The shadow fades from near black under the face into the ground.
+        int previous = -1;
+        for (int y = 21; y <= 24; ++y) {
+            const Rgb c = tile.at(16, y);
+            EXPECT_TRUE(is_neutral(c)) << "row " << y;
+            EXPECT_GT(c.r, previous) << "row " << y;
+            EXPECT_LT(c.r, 127) << "row " << y;
+            previous = c.r;
+        }
+        EXPECT_LT(tile.at(16, 21).r, 32);
+        EXPECT_GT(tile.at(16, 24).r, 64);
+    }
+}
+
+TEST(LitTiles, AllThirtySevenDiffer) {
+    std::set<std::vector<std::uint32_t>> distinct;
+    for (int n = 0; n <= 36; ++n) distinct.insert(load(tile_name(n)).pixels);
+    distinct.insert(load("tile_crossed.bmp").pixels);
+    EXPECT_EQ(distinct.size(), 38u);
+}
+
+TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross) {
+    const Pic tile = load("tile_crossed.bmp");
+    const Rgb silver = grey(192);
+    const Rgb cross{240, 240, 238};
+    EXPECT_EQ(tile.at(6, 12), silver);
+    EXPECT_EQ(tile.at(26, 12), silver);
+    EXPECT_EQ(tile.at(16, 4), silver);
+    // The rim, on the middle row and column.
+    for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{1, 12}, {31, 12}, {16, 1}, {16, 23}}}) {
+        const Rgb c = tile.at(x, y);
+        EXPECT_TRUE(is_neutral(c)) << x << "," << y;
+        EXPECT_NEAR(c.r, 100, 20) << x << "," << y;
+    }
+    // Well inside the rim everything but the cross is silver, and the
+    // cross fills columns 13..20 and rows 8..17.
+    int left = 99, right = -1, top = 99, bottom = -1;
+    bool solid = false;
+    for (int y = 5; y <= 19; ++y)
+        for (int x = 8; x <= 25; ++x) {
+            const Rgb c = tile.at(x, y);
+            if (c == silver) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            solid = solid || c == cross;
+        }
+    EXPECT_EQ(left, 13);
+    EXPECT_EQ(right, 20);
+    EXPECT_EQ(top, 8);
+    EXPECT_EQ(bottom, 17);
+    EXPECT_TRUE(solid) << "the cross is near-white where its strokes are solid";
+}
+
+// ---- badges ----------------------------------------------------------------
+
+struct Badge {
+    std::string file;
+    Rgb letters;
+    std::vector<Rgb> glow;  // colours of the glow, brightest first
+    int footer_left;        // where it lies over the footer strip, rows 10..30
+    int well_left, well_right;
+    int label_left, label_right;
+};
+
+const std::vector<Badge>& badges() {
+    static const std::vector<Badge> all{
+        {"badge_1_18.bmp", {255, 246, 0}, {{201, 118, 0}}, 27, 24, 72, 38, 58},
+        {"badge_even.bmp", {255, 246, 0}, {{201, 118, 0}}, 85, 82, 130, 92, 119},
+        {"badge_red.bmp", {255, 0, 0}, {{156, 2, 2}}, 145, 141, 189, 155, 174},
+        {"badge_black.bmp", {15, 15, 15}, {{255, 255, 255}, {207, 207, 207}}, 248, 245, 293, 253, 285},
+        {"badge_odd.bmp", {255, 246, 0}, {{201, 118, 0}}, 307, 304, 352, 318, 337},
+        {"badge_19_36.bmp", {255, 246, 0}, {{201, 118, 0}}, 365, 362, 410, 371, 399},
+    };
+    return all;
+}
+
+// A pixel of the label: nearer the letters' colour than black or any glow
+// colour. The near-black letters of BLACK stand out only against their glow,
+// so there a pixel counts when it is dark and touches the bright glow.
+bool is_letter(const Pic& pic, const Badge& badge, int x, int y) {
+    const Rgb c = pic.at(x, y);
+    if (badge.letters.r < 64 && c.r > 60) return false;
+    const int to_letters = distance_sq(c, badge.letters);
+    if (to_letters >= distance_sq(c, kBlack)) return false;
+    for (Rgb g : badge.glow)
+        if (to_letters >= distance_sq(c, g)) return false;
+    if (badge.letters.r > 64) return true;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (pic.at(x + dx, y + dy).r >= 180) return true;
+    return false;
+}
+
+TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack) {
+    for (const Badge& badge : badges()) {
+        SCOPED_TRACE(badge.file);
+        const Pic pic = load(badge.file);
+        ASSERT_EQ(pic.width, 42);
+        ASSERT_EQ(pic.height, 21);
+        for (int x = 0; x < 42; ++x) {
+            EXPECT_EQ(pic.at(x, 0), kBlack) << "top edge, column " << x;
+            EXPECT_EQ(pic.at(x, 20), kBlack) << "bottom edge, column " << x;
+        }
+        for (int y = 0; y < 21; ++y) {
+            EXPECT_EQ(pic.at(0, y), kBlack) << "left edge, row " << y;
+            EXPECT_EQ(pic.at(41, y), kBlack) << "right edge, row " << y;
+        }
+        int left = 99, right = -1, top = 99, bottom = -1;
+        bool solid = false;
+        for (int y = 1; y < 20; ++y)
+            for (int x = 1; x < 41; ++x) {
+                if (!is_letter(pic, badge, x, y)) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                solid = solid || pic.at(x, y) == badge.letters;
+            }
+        EXPECT_EQ(top, 5);
+        EXPECT_EQ(bottom, 14);
+        EXPECT_TRUE(solid) << "letters are solid in their colour";
+        EXPECT_LE(std::abs(left + right - 41), 2) << "centred: " << left << ".." << right;
+        // The glow: its brightest colour shows by the letters, and it is
+        // fainter halfway to the edge than in the middle.
+        bool brightest = false;
+        for (int y = 0; y < 21; ++y)
+            for (int x = 0; x < 42; ++x) brightest = brightest || pic.at(x, y) == badge.glow.front();
+        EXPECT_TRUE(brightest);
+        if (badge.glow.size() > 1) {
+            bool through = false;
+            for (int y = 0; y < 21; ++y)
+                for (int x = 0; x < 42; ++x) {
+                    const Rgb c = pic.at(x, y);
+                    through = through || (is_neutral(c) && std::abs(c.r - badge.glow[1].r) <= 4);
+                }
+            EXPECT_TRUE(through) << "fades through light grey";
+        }
+        const Rgb middle = pic.at(std::min(left, 41) - 1, 10);
+        const Rgb faint = pic.at(1, 10);
+        EXPECT_GT(middle.r + middle.g + middle.b, faint.r + faint.g + faint.b);
+    }
+}
+
+// ---- footer strip ----------------------------------------------------------
+
+class FooterStrip : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { strip_ = new Pic(load("footer.bmp")); }
+    static void TearDownTestSuite() {
+        delete strip_;
+        strip_ = nullptr;
+    }
+    const Pic& strip() const { return *strip_; }
+
+private:
+    static inline Pic* strip_ = nullptr;
+};
+
+TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim) {
+    struct Well {
+        std::string name;
+        int left, right;
+    };
+    const std::vector<Well> wells{{"1-18", 24, 72},   {"EVEN", 82, 130}, {"RED", 141, 189},
+                                  {"BLACK", 245, 293}, {"ODD", 304, 352}, {"19-36", 362, 410}};
+    for (const Well& well : wells) {
+        SCOPED_TRACE(well.name);
+        const int mid = (well.left + well.right) / 2;
+        // Across the middle, on a row clear of the label.
+        for (int x = well.left; x <= well.right; ++x) EXPECT_EQ(strip().at(x, 12), kBlack) << x;
+        EXPECT_NE(strip().at(well.left - 1, 12), kBlack);
+        EXPECT_NE(strip().at(well.right + 1, 12), kBlack);
+        // Down the left of the label.
+        for (int y = 9; y <= 32; ++y) EXPECT_EQ(strip().at(well.left + 6, y), kBlack) << y;
+        const Rgb top_rim = strip().at(mid, 8);
+        const Rgb bottom_rim = strip().at(mid, 33);
+        EXPECT_TRUE(is_neutral(top_rim));
+        EXPECT_NEAR(top_rim.r, 88, 12);
+        EXPECT_TRUE(is_neutral(bottom_rim));
+        EXPECT_GT(bottom_rim.r, top_rim.r) << "lighter along the bottom";
+    }
+}
+
+TEST_F(FooterStrip, NumberCircleIsBlackUnderTheWholeCaption) {
+    // The disc, 26 wide and 23 high: columns 204..229, rows 9..31.
+    EXPECT_EQ(strip().at(204, 20), kBlack);
+    EXPECT_EQ(strip().at(229, 20), kBlack);
+    EXPECT_NE(strip().at(203, 20), kBlack);
+    EXPECT_NE(strip().at(230, 20), kBlack);
+    EXPECT_EQ(strip().at(216, 9), kBlack);
+    EXPECT_EQ(strip().at(216, 31), kBlack);
+    EXPECT_NE(strip().at(216, 8), kBlack);
+    EXPECT_NE(strip().at(216, 32), kBlack);
+    // The caption Current_Num lies on columns 209..223, rows 14..26.
+    for (int y = 14; y <= 26; ++y)
+        for (int x = 209; x <= 223; ++x) EXPECT_EQ(strip().at(x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWhole) {
+    for (const Badge& badge : badges()) {
+        SCOPED_TRACE(badge.file);
+        int left = 999, right = -1, top = 99, bottom = -1;
+        bool solid = false;
+        for (int y = 9; y <= 32; ++y)
+            for (int x = badge.well_left + 4; x <= badge.well_right - 4; ++x) {
+                const Rgb c = strip().at(x, y);
+                if (c == kBlack) continue;
+                EXPECT_TRUE(is_neutral(c) && c.r <= 52) << x << "," << y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                solid = solid || c == grey(52);
+                // Under the badge when it is lit.
+                EXPECT_GE(x, badge.footer_left) << x << "," << y;
+                EXPECT_LE(x, badge.footer_left + 41) << x << "," << y;
+                EXPECT_GE(y, 10) << x << "," << y;
+                EXPECT_LE(y, 30) << x << "," << y;
+            }
+        EXPECT_GE(left, badge.label_left);
+        EXPECT_LE(right, badge.label_right);
+        EXPECT_LE(std::abs(left - badge.label_left) + std::abs(right - badge.label_right), 3)
+            << "spans its columns: " << left << ".." << right;
+        EXPECT_EQ(top, 16);
+        EXPECT_EQ(bottom, 24);
+        EXPECT_TRUE(solid);
+        // The badge's black edge meets black on every side.
+        for (int x = badge.footer_left - 1; x <= badge.footer_left + 42; ++x) {
+            EXPECT_EQ(strip().at(x, 9), kBlack) << x;
+            EXPECT_EQ(strip().at(x, 31), kBlack) << x;
+        }
+        for (int y = 9; y <= 31; ++y) {
+            EXPECT_EQ(strip().at(badge.footer_left - 1, y), kBlack) << y;
+            EXPECT_EQ(strip().at(badge.footer_left + 42, y), kBlack) << y;
+        }
+    }
+}
+
+TEST_F(FooterStrip, GroundOnlyBeyondTheBarAndFromColumn438On) {
+    for (int y = 0; y < 40; ++y)
+        for (int x = 438; x < 500; ++x) EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+    for (int x = 0; x < 438; ++x) {
+        EXPECT_EQ(strip().at(x, 0), kGround) << x;
+        EXPECT_EQ(strip().at(x, 1), kGround) << x;
+        EXPECT_EQ(strip().at(x, 39), kGround) << x;
+    }
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x <= 2; ++x) EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+    // The bar's round ends reach columns 3 and 437 on its middle row.
+    EXPECT_NE(strip().at(3, 20), kGround);
+    EXPECT_NE(strip().at(437, 20), kGround);
+}
+
+TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow) {
+    for (int x = 30; x <= 410; x += 20) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(strip().at(x, 2), grey(197));
+        const Rgb r36 = strip().at(x, 36), r37 = strip().at(x, 37), r38 = strip().at(x, 38);
+        EXPECT_TRUE(is_neutral(r36) && is_neutral(r37) && is_neutral(r38));
+        EXPECT_NEAR(r36.r, 150, 8);
+        EXPECT_LT(r37.r, r36.r);
+        EXPECT_LT(r38.r, r36.r);
+        EXPECT_GT(r38.r, 53) << "still a grey line, not face";
+    }
+}
+
+TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle) {
+    // The face between the bevels, clear of the wells, the circle and their rims.
+    const std::vector<std::array<int, 2>> hollows{{24, 72}, {82, 130}, {141, 189}, {204, 229},
+                                                  {245, 293}, {304, 352}, {362, 410}};
+    long sum = 0, count = 0;
+    std::set<int> levels;
+    for (int y = 4; y <= 34; ++y)
+        for (int x = 24; x <= 416; ++x) {
+            bool near_hollow = false;
+            for (const auto& [left, right] : hollows)
+                near_hollow = near_hollow || (x >= left - 2 && x <= right + 2 && y >= 7);
+            if (near_hollow) continue;
+            const Rgb c = strip().at(x, y);
+            ASSERT_TRUE(is_neutral(c)) << x << "," << y;
+            EXPECT_GE(c.r, 1) << x << "," << y;
+            EXPECT_LE(c.r, 53) << x << "," << y;
+            sum += c.r;
+            ++count;
+            levels.insert(c.r);
+        }
+    ASSERT_GT(count, 2000);
+    const double mean = static_cast<double>(sum) / count;
+    EXPECT_NEAR(mean, 15.0, 2.0);
+    EXPECT_GT(levels.size(), 30u) << "a speckle, not a flat fill";
+}
+
+// ---- banner ----------------------------------------------------------------
+
+class Banner : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { banner_ = new Pic(load("banner.bmp")); }
+    static void TearDownTestSuite() {
+        delete banner_;
+        banner_ = nullptr;
+    }
+    const Pic& banner() const { return *banner_; }
+
+    static bool in_logotype(int x, int y) { return x >= 5 && x <= 261 && y >= 10 && y <= 60; }
+    static bool in_text_line(int x, int y) { return x >= 334 && x <= 431 && y >= 36 && y <= 46; }
+
+private:
+    static inline Pic* banner_ = nullptr;
+};
+
+TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52) {
+    long sum = 0, count = 0;
+    for (int y = 0; y <= 52; ++y)
+        for (int x = 0; x <= 441; ++x) {
+            if (in_logotype(x, y) || in_text_line(x, y)) continue;
+            const Rgb c = banner().at(x, y);
+            ASSERT_TRUE(is_neutral(c)) << x << "," << y;
+            ASSERT_LE(c.r, 63) << x << "," << y;
+            sum += c.r;
+            ++count;
+        }
+    EXPECT_NEAR(static_cast<double>(sum) / count, 32.0, 3.0);
+    // Just beyond the band's right edge lies the light ground.
+    for (int y = 0; y <= 52; ++y) EXPECT_EQ(banner().at(442, y), grey(153)) << y;
+}
+
+TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround) {
+    for (int x : {20, 120, 300, 400}) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(banner().at(x, 53).r, 40, 8);
+        int previous = 0;
+        for (int y = 53; y <= 70; ++y) {
+            const Rgb c = banner().at(x, y);
+            EXPECT_TRUE(is_neutral(c)) << y;
+            EXPECT_GE(c.r, previous) << y;
+            previous = c.r;
+        }
+        EXPECT_EQ(banner().at(x, 66), grey(153)) << "gone about ten rows down";
+    }
+    // Soft ends: lighter at the very left and gone by the band's right end.
+    EXPECT_GT(banner().at(0, 53).r, banner().at(20, 53).r);
+    EXPECT_GT(banner().at(430, 53).r, banner().at(400, 53).r);
+    EXPECT_EQ(banner().at(440, 53), grey(153));
+    for (int y = 66; y < 80; ++y)
+        for (int x = 0; x < 456; ++x) EXPECT_EQ(banner().at(x, y), grey(153)) << x << "," << y;
+}
+
+TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60) {
+    const Rgb outline{191, 190, 190};
+    bool outline_seen = false;
+    int numeral_bottom = -1;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 456; ++x) {
+            const Rgb c = banner().at(x, y);
+            outline_seen = outline_seen || c == outline;
+            if (is_neutral(c)) continue;
+            // Only the outline's and the orange text's colours are not grey.
+            EXPECT_TRUE(in_logotype(x, y) || in_text_line(x, y)) << x << "," << y;
+            if (y > 52) {
+                EXPECT_GE(x, 226) << x << "," << y;
+                EXPECT_LE(x, 254) << x << "," << y;
+                numeral_bottom = std::max(numeral_bottom, y);
+            }
+        }
+    EXPECT_TRUE(outline_seen);
+    EXPECT_EQ(numeral_bottom, 60);
+}
+
+TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight) {
+    const Rgb orange{255, 96, 0};
+    int left = 999, right = -1, top = 99, bottom = -1;
+    bool solid = false;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 456; ++x) {
+            const Rgb c = banner().at(x, y);
+            if (c.r - c.g < 40) continue;  // not orange
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            solid = solid || c == orange;
+        }
+    EXPECT_TRUE(solid);
+    EXPECT_GE(left, 334);
+    EXPECT_LE(right, 431);
+    EXPECT_GE(right - left + 1, 80) << "one line across most of its columns";
+    EXPECT_EQ(top, 36);
+    EXPECT_EQ(bottom, 46);
+}
+
+// ---- icon ------------------------------------------------------------------
+
+TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
+    const std::set<std::uint32_t> vga{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                      0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                      0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    const Pic icon = load("icon.bmp");
+    ASSERT_EQ(icon.width, 32);
+    ASSERT_EQ(icon.height, 32);
+    int white = 0, black = 0;
+    for (std::uint32_t p : icon.pixels) {
+        EXPECT_EQ(vga.count(p), 1u) << std::hex << p;
+        white += p == 0xFFFFFF;
+        black += p == 0x000000;
+    }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(black, white) << "on black";
+    EXPECT_EQ(icon.at(0, 0), kBlack);
+    EXPECT_EQ(icon.at(31, 31), kBlack);
+}
+
+// ---- the generator ---------------------------------------------------------
+
+TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
+    const std::string generator = PICTURE_GEN_PATH;
+    if (generator.empty())
+        GTEST_SKIP() << "picture_gen was not built (cairo or freetype2 development files missing)";
+    std::string scratch = (fs::temp_directory_path() / "pictures_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(scratch.data()), nullptr);
+    const std::string command = "'" + generator + "' '" + scratch + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::set<std::string> made;
+    for (const auto& entry : fs::directory_iterator(scratch)) made.insert(entry.path().filename().string());
+    std::set<std::string> expected;
+    for (const Size& s : every_picture()) expected.insert(s.name);
+    EXPECT_EQ(made, expected);
+    for (const std::string& name : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(read_bytes(fs::path(scratch) / name) == read_bytes(fs::path(PICTURES_ASSETS_DIR) / name))
+            << "assets/" << name << " differs from what picture_gen draws now; regenerate the pictures";
+    }
+    fs::remove_all(scratch);
+}
+
+}  // namespace
