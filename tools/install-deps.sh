@@ -12,6 +12,7 @@ pkg-config
 libsdl2-dev
 libx11-dev
 libfreetype-dev
+libcairo2-dev
 fonts-liberation2
 googletest
 libgtest-dev
