@@ -14,6 +14,7 @@ libx11-dev
 libfreetype-dev
 libcairo2-dev
 fonts-liberation2
+fonts-urw-base35
 googletest
 libgtest-dev
 "
