@@ -292,19 +292,25 @@ const std::vector<Badge>& badges() {
 
 // A pixel of the label: nearer the letters' colour than black or any glow
 // colour. The near-black letters of BLACK stand out only against their glow,
-// so there a pixel counts when it is dark and touches the bright glow.
+// so there a pixel counts when it is dark and the bright glow lies on both
+// sides of it, across or along the stroke.
 bool is_letter(const Pic& pic, const Badge& badge, int x, int y) {
     const Rgb c = pic.at(x, y);
-    if (badge.letters.r < 64 && c.r > 60) return false;
     const int to_letters = distance_sq(c, badge.letters);
     if (to_letters >= distance_sq(c, kBlack)) return false;
     for (Rgb g : badge.glow)
         if (to_letters >= distance_sq(c, g)) return false;
     if (badge.letters.r > 64) return true;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (pic.at(x + dx, y + dy).r >= 180) return true;
-    return false;
+    if (c.r > 60) return false;
+    auto bright_within = [&](int dx, int dy) {
+        for (int step = 1; step <= 3; ++step) {
+            const int px = x + dx * step, py = y + dy * step;
+            if (px < 0 || py < 0 || px >= pic.width || py >= pic.height) return false;
+            if (pic.at(px, py).r >= 180) return true;
+        }
+        return false;
+    };
+    return (bright_within(-1, 0) && bright_within(1, 0)) || (bright_within(0, -1) && bright_within(0, 1));
 }
 
 TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack) {

@@ -35,7 +35,7 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet) {
     fit.top = 5;
     fit.bottom = 14;
     fit.squeeze = 1.08;
-    fit.max_width = 34;
+    fit.max_width = 31;
     fit.tracking = 0.06;
     const Mask letters = text_mask(kWidth, kHeight, fonts.digits, bet.label, fit);
     const Mask::Box ink = letters.ink_box();
