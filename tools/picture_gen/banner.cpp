@@ -30,7 +30,6 @@ struct LogoWord {
     const char* text;
     TextFit inner;       // where the dark letters go
     double outline_px;   // outline thickness outside the letters
-    double squeeze_tracking;
 };
 
 void paint_logo_word(Picture& banner, const LogoWord& word, std::uint64_t seed) {
@@ -113,7 +112,7 @@ Picture draw_banner(const Fonts& fonts) {
     name.bottom = 39;
     name.min_width = 205;
     name.tracking = 0.01;
-    paint_logo_word(banner, {fonts.logotype, "Morvane", name, kNameOutline, 0.0}, 0x4E616D65ull);
+    paint_logo_word(banner, {fonts.logotype, "Morvane", name, kNameOutline}, 0x4E616D65ull);
 
     TextFit numeral;
     numeral.left = 229;
@@ -122,7 +121,7 @@ Picture draw_banner(const Fonts& fonts) {
     numeral.bottom = 57;
     numeral.min_width = 23;
     numeral.tracking = -0.1;
-    paint_logo_word(banner, {fonts.digits, "3.0", numeral, kNameOutline, 0.0}, 0x56657273ull);
+    paint_logo_word(banner, {fonts.digits, "3.0", numeral, kNameOutline}, 0x56657273ull);
 
     // The line of text at the right, orange, 11 pixels high.
     TextFit line;

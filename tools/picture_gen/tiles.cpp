@@ -1,4 +1,5 @@
 // Number tiles: the lit chip of each number and the one crossed-out tile.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
