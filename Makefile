@@ -16,5 +16,13 @@ build: deps
 deps:
 	./tools/install-deps.sh
 
+# Draws assets/*.bmp anew and renders the screenshots in docs/ from them.
+pictures: deps
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --target picture_gen
+	./build/$(PRESET)/tools/picture_gen/picture_gen assets
+	cmake --build --preset $(PRESET) --target board_screenshots
+	./build/$(PRESET)/board_screenshots docs
+
 clean:
 	rm -rf build
