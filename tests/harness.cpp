@@ -66,6 +66,8 @@ void BoardHarness::advance(std::uint64_t ms)
         m_application->RunTurn();
     }
     m_backend.set_now_ms(target);
+    // What a test changed by hand reaches the screen as at the loop's next turn.
+    m_board->PaintDirty();
 }
 
 void BoardHarness::run_until_idle(std::uint64_t limit_ms)
