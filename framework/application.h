@@ -19,8 +19,8 @@ public:
     TApplication(TApplication const&) = delete;
     TApplication& operator=(TApplication const&) = delete;
 
-    // The platform's default: the name of the program file.
-    std::string Title = "morvane";
+    // Titles the exception display.
+    std::string Title = "Morvane";
 
     void Initialize();
 
