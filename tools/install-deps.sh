@@ -17,6 +17,12 @@ fonts-liberation2
 fonts-urw-base35
 googletest
 libgtest-dev
+libbenchmark-dev
+valgrind
+xvfb
+x11-utils
+openbox
+xdotool
 "
 
 missing=""

@@ -1,0 +1,73 @@
+#!/bin/sh
+# Measures the board program and the bare SDL2 window side by side on one
+# private Xvfb display (no window manager): first frame on screen, resident
+# memory after 2 s and idle CPU over the following 10 s, as medians of RUNS
+# alternating runs; then prints the ratios against the goals.
+#   usage: bench/compare_startup.sh [BUILD_DIR]   (default build/release)
+#   RUNS=5 bench/compare_startup.sh
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+runs=${RUNS:-3}
+program=$build/morvane
+bare=$build/bench/bare_window
+probe=$build/bench/first_frame_probe
+for f in "$program" "$bare" "$probe"; do
+    [ -x "$f" ] || { echo "compare_startup: $f is missing; build first" >&2; exit 1; }
+done
+
+display=:$((90 + $$ % 9))
+Xvfb "$display" -screen 0 1024x768x24 -br -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT INT TERM
+export DISPLAY="$display"
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+results=$(mktemp)
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$results"' EXIT INT TERM
+i=1
+while [ "$i" -le "$runs" ]; do
+    for which in bare board; do
+        if [ "$which" = bare ]; then binary=$bare; else binary=$program; fi
+        line=$("$probe" "$binary")
+        echo "$which $line" | tee -a "$results"
+    done
+    i=$((i + 1))
+done
+
+# Medians per program, then the ratios board / bare against the goals.
+awk '
+function median(list, n,   i, j, t, a) {
+    split(list, a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+{
+    who = $1
+    for (f = 2; f <= NF; f++) { split($f, kv, "="); v[who, kv[1]] = v[who, kv[1]] " " kv[2] }
+    n[who]++
+    if (kv[1] == "exit" && kv[2] != 0) bad = bad " " who "(exit " kv[2] ")"
+}
+END {
+    split("first_frame_ms rss_kb cpu_ms cpu_stat_ms close_ms", keys, " ")
+    printf "%-15s %12s %12s\n", "median of " n["bare"], "bare SDL2", "board"
+    for (k = 1; k <= 5; k++) {
+        m_bare[keys[k]] = median(v["bare", keys[k]], n["bare"])
+        m_board[keys[k]] = median(v["board", keys[k]], n["board"])
+        printf "%-15s %12.1f %12.1f\n", keys[k], m_bare[keys[k]], m_board[keys[k]]
+    }
+    printf "\nidle CPU: bare %.2f %%, board %.2f %% of one core over 10 s\n", m_bare["cpu_ms"] / 100, m_board["cpu_ms"] / 100
+    split("first_frame_ms 1.10 rss_kb 1.15 cpu_ms 1.10", goals, " ")
+    missed = 0
+    for (g = 1; g < 6; g += 2) {
+        key = goals[g]; goal = goals[g + 1]
+        ratio = m_bare[key] > 0 ? m_board[key] / m_bare[key] : 0
+        verdict = ratio <= goal ? "met" : "MISSED"
+        if (ratio > goal) missed = 1
+        printf "%-15s board/bare = %.3f (goal <= %.2f): %s\n", key, ratio, goal, verdict
+    }
+    if (bad != "") printf "non-zero exit after SIGTERM:%s\n", bad
+}' "$results"
