@@ -1,13 +1,26 @@
 # The two commands: `make run` and `make test`. Each installs what is missing first.
 PRESET ?= release
 
-.PHONY: run test build deps pictures clean
+.PHONY: run test test-asan bench build deps pictures clean
 
 run: build
 	./build/$(PRESET)/morvane
 
 test: build
 	ctest --preset $(PRESET)
+	$(MAKE) test-asan
+
+# Every unit and model test again under AddressSanitizer and UBSan. The
+# real-window runs (e2e, valgrind) stay with the plain build.
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan --parallel 2 --label-exclude 'e2e|valgrind'
+
+# The micro-benchmarks, then the side-by-side start-up comparison under Xvfb.
+bench: build
+	./build/$(PRESET)/bench/board_bench
+	./bench/compare_startup.sh build/$(PRESET)
 
 build: deps
 	cmake --preset $(PRESET)
