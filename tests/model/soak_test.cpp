@@ -43,6 +43,17 @@ void operator delete(void* p) noexcept { counted_free(p); }
 void operator delete[](void* p) noexcept { counted_free(p); }
 void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
 void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    try {
+        return counted_alloc(size);
+    } catch (std::bad_alloc const&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, std::nothrow_t const&) noexcept { counted_free(p); }
+void operator delete[](void* p, std::nothrow_t const&) noexcept { counted_free(p); }
 
 namespace {
 
