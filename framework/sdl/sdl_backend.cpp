@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -87,6 +90,7 @@ void SdlBackend::open_window(TForm const& form)
         ask_for_close_box_only(m_window);
     if (form.Icon)
         set_icon(m_window, *form.Icon);
+    m_connection_fd = display_connection_fd(m_window);
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
     if (!SDL_GetWindowSurface(m_window))
@@ -98,22 +102,37 @@ void SdlBackend::close_window()
     if (m_window)
         SDL_DestroyWindow(m_window);
     m_window = nullptr;
+    m_connection_fd = -1;
 }
 
 bool SdlBackend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event)
 {
     for (;;) {
         SDL_Event e;
-        int got;
-        if (deadline_ms) {
-            std::uint64_t now = monotonic_ms();
-            int timeout = *deadline_ms > now ? static_cast<int>(std::min<std::uint64_t>(*deadline_ms - now, 1u << 30)) : 0;
-            got = SDL_WaitEventTimeout(&e, timeout);
-        } else {
-            got = SDL_WaitEvent(&e);
+        if (!SDL_PollEvent(&e)) {
+            // Nothing queued, and the pump has drained the display connection.
+            int timeout_ms = -1;
+            if (deadline_ms) {
+                std::uint64_t now = monotonic_ms();
+                if (*deadline_ms <= now)
+                    return false;
+                timeout_ms = static_cast<int>(std::min<std::uint64_t>(*deadline_ms - now, 1u << 30));
+            }
+            if (m_connection_fd >= 0) {
+                // Sleep on the connection ourselves rather than in
+                // SDL_WaitEventTimeout: while that waits, every event SDL
+                // queues also sends a wake-up message to the window over a
+                // second connection. One sent as the window closes can reach
+                // the server after the window is gone, and the BadWindow
+                // error it earns ends the process with status 1.
+                pollfd connection { m_connection_fd, POLLIN, 0 };
+                poll(&connection, 1, timeout_ms);
+                continue;
+            }
+            int got = timeout_ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout_ms);
+            if (!got)
+                return false;
         }
-        if (!got)
-            return false;
 
         switch (e.type) {
         case SDL_QUIT:

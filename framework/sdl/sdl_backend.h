@@ -30,6 +30,7 @@ private:
     bool m_video_ready = false;
     bool m_display_ready = false;
     SDL_Window* m_window = nullptr;
+    int m_connection_fd = -1; // the window's display connection, to sleep on
     SDL_Cursor* m_arrow = nullptr;
     SDL_Cursor* m_hand = nullptr;
 };

@@ -38,4 +38,15 @@ void ask_for_close_box_only([[maybe_unused]] SDL_Window* window)
 #endif
 }
 
+int display_connection_fd([[maybe_unused]] SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return XConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
+
 }
