@@ -23,6 +23,11 @@ xvfb
 x11-utils
 openbox
 xdotool
+libxfixes-dev
+libxtst-dev
+libfaketime
+dpkg-dev
+file
 "
 
 missing=""
