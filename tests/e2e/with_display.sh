@@ -1,0 +1,80 @@
+#!/bin/sh
+# Runs a command on a desktop of its own: a fresh Xvfb on a free display
+# number with openbox as its window manager. Both are ended when the command
+# ends, fails or is interrupted; the command's status is this script's status.
+set -eu
+
+if [ "$#" -eq 0 ]; then
+    echo "usage: $0 command [arguments...]" >&2
+    exit 2
+fi
+
+workdir=$(mktemp -d "${TMPDIR:-/tmp}/morvane-e2e.XXXXXX")
+xvfb_pid=""
+openbox_pid=""
+
+stop() {
+    # Ends one process we started, by its id, waiting a bounded time before forcing it.
+    pid=$1
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    kill -9 "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+    status=$?
+    trap - EXIT INT TERM HUP
+    stop "$openbox_pid"
+    stop "$xvfb_pid"
+    rm -rf "$workdir"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$workdir/display" \
+    >"$workdir/xvfb.log" 2>&1 </dev/null &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [ -s "$workdir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if [ ! -s "$workdir/display" ]; then
+    echo "with_display: Xvfb did not start:" >&2
+    cat "$workdir/xvfb.log" >&2
+    exit 1
+fi
+DISPLAY=":$(head -n 1 "$workdir/display")"
+export DISPLAY
+
+# openbox with its stock configuration only, whatever the user's own says.
+HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" openbox --sm-disable \
+    >"$workdir/openbox.log" 2>&1 </dev/null &
+openbox_pid=$!
+wm_ready=""
+for _ in $(seq 200); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+        wm_ready=yes
+        break
+    fi
+    kill -0 "$openbox_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if [ -z "$wm_ready" ]; then
+    echo "with_display: openbox did not start:" >&2
+    cat "$workdir/openbox.log" >&2
+    exit 1
+fi
+
+echo "with_display: Xvfb on $DISPLAY with openbox"
+status=0
+"$@" || status=$?
+exit "$status"
