@@ -1,0 +1,57 @@
+#!/bin/sh
+# Builds the Debian package from a build tree into a scratch folder, checks
+# what it holds and what it depends on, then opens the packaged program's
+# window on a display of its own.
+# usage: package_test.sh BUILD_DIR E2E_TESTS_BINARY
+set -eu
+
+build_dir=$1
+e2e_tests=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+workdir=$(mktemp -d "${TMPDIR:-/tmp}/morvane-package.XXXXXX")
+trap 'rm -rf "$workdir"' EXIT
+
+fail() {
+    echo "package_test: $*" >&2
+    exit 1
+}
+
+cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$workdir/out" >"$workdir/cpack.log" 2>&1 \
+    || { cat "$workdir/cpack.log" >&2; fail "cpack failed"; }
+set -- "$workdir"/out/*.deb
+[ "$#" -eq 1 ] && [ -f "$1" ] || fail "expected one .deb, found: $*"
+deb=$1
+echo "package_test: built $(basename "$deb")"
+
+contents=$(dpkg-deb -c "$deb")
+for path in ./usr/bin/morvane ./usr/share/applications/morvane.desktop \
+    ./usr/share/icons/hicolor/32x32/apps/morvane.png; do
+    echo "$contents" | grep -q " $path\$" || fail "$path is not in the package:
+$contents"
+done
+
+[ "$(dpkg-deb -f "$deb" Package)" = morvane ] || fail "the package is not named morvane"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "package_test: Depends: $depends"
+for library in libc6 libsdl2-2.0-0; do
+    echo "$depends" | grep -Eq "(^|, )$library( |,|\$)" || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb -x "$deb" "$workdir/root"
+root=$workdir/root
+[ -x "$root/usr/bin/morvane" ] || fail "usr/bin/morvane is not executable"
+[ "$(head -c 8 "$root/usr/share/icons/hicolor/32x32/apps/morvane.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+    || fail "the icon is not a PNG"
+desktop=$root/usr/share/applications/morvane.desktop
+for line in "[Desktop Entry]" "Type=Application" "Name=Morvane 3.0" "Exec=morvane" "Icon=morvane"; do
+    grep -qxF "$line" "$desktop" || fail "the menu entry lacks '$line'"
+done
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$desktop" || fail "the menu entry does not validate"
+fi
+
+# The packaged program, stripped and with its own run-time dependencies, opens its window.
+MORVANE_EXE="$root/usr/bin/morvane" "$here/with_display.sh" "$e2e_tests" \
+    --gtest_filter='RealWindow.HasItsTitleClientSizeAndFramePlace:StartupFailure.*'

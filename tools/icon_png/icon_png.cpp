@@ -1,0 +1,138 @@
+// Build-time tool: turns the application icon, an uncompressed 24-bit BMP,
+// into the PNG that desktops look up in the icon theme. Self-contained: the
+// PNG is written with stored (uncompressed) deflate blocks, so no image or
+// compression library is needed for a 32 x 32 picture.
+//
+// usage: icon_png INPUT.bmp OUTPUT.png
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t read_le(Bytes const& bytes, std::size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | bytes.at(at + static_cast<std::size_t>(i));
+    return value;
+}
+
+void put_be32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t crc32(Bytes const& bytes, std::size_t from)
+{
+    static auto const table = [] {
+        std::array<std::uint32_t, 256> t {};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < bytes.size(); ++i)
+        c = table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void put_chunk(Bytes& png, char const* type, Bytes const& data)
+{
+    put_be32(png, static_cast<std::uint32_t>(data.size()));
+    std::size_t crc_from = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    put_be32(png, crc32(png, crc_from));
+}
+
+// A zlib stream of stored deflate blocks (at most 65535 bytes each).
+Bytes zlib_stored(Bytes const& raw)
+{
+    Bytes out { 0x78, 0x01 };
+    std::size_t at = 0;
+    do {
+        std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
+        bool last = at + length == raw.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<std::uint8_t>(length));
+        out.push_back(static_cast<std::uint8_t>(length >> 8));
+        out.push_back(static_cast<std::uint8_t>(~length));
+        out.push_back(static_cast<std::uint8_t>(~length >> 8));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+            raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    put_be32(out, b << 16 | a);
+    return out;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: icon_png INPUT.bmp OUTPUT.png\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    Bytes bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || read_le(bmp, 28, 2) != 24 || read_le(bmp, 30, 4) != 0) {
+        std::fprintf(stderr, "icon_png: '%s' is not an uncompressed 24-bit bitmap\n", argv[1]);
+        return 1;
+    }
+    std::uint32_t offset = read_le(bmp, 10, 4);
+    auto width = static_cast<std::int32_t>(read_le(bmp, 18, 4));
+    auto height = static_cast<std::int32_t>(read_le(bmp, 22, 4));
+    bool bottom_up = height > 0;
+    std::int32_t rows = bottom_up ? height : -height;
+    std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t { 3 };
+    if (width <= 0 || rows <= 0 || bmp.size() < offset + stride * static_cast<std::size_t>(rows)) {
+        std::fprintf(stderr, "icon_png: '%s' is cut short\n", argv[1]);
+        return 1;
+    }
+
+    // Each PNG row: filter type 0, then RGB.
+    Bytes raw;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        std::size_t row = offset + stride * static_cast<std::size_t>(bottom_up ? rows - 1 - y : y);
+        raw.push_back(0);
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::size_t at = row + static_cast<std::size_t>(x) * 3;
+            raw.insert(raw.end(), { bmp[at + 2], bmp[at + 1], bmp[at] });
+        }
+    }
+
+    Bytes png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    Bytes header;
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header, static_cast<std::uint32_t>(rows));
+    header.insert(header.end(), { 8, 2, 0, 0, 0 }); // 8 bits, RGB, deflate, no filter method, no interlace
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "IDAT", zlib_stored(raw));
+    put_chunk(png, "IEND", {});
+
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<char const*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out) {
+        std::fprintf(stderr, "icon_png: cannot write '%s'\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
