@@ -41,20 +41,17 @@ std::variant<fw::TPicture, std::string> decode_bmp(std::span<std::uint8_t const>
     if (pixel_offset > bytes.size() || bytes.size() - pixel_offset < stride * static_cast<std::size_t>(rows))
         return std::string("bitmap data is cut short");
 
-    fw::TPicture picture;
-    picture.Width = width;
-    picture.Height = rows;
-    picture.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
     for (std::int32_t y = 0; y < rows; ++y) {
         std::int32_t source_row = top_down ? y : rows - 1 - y;
         auto const* src = bytes.data() + pixel_offset + stride * static_cast<std::size_t>(source_row);
         for (std::int32_t x = 0; x < width; ++x) {
             auto const* bgr = src + static_cast<std::ptrdiff_t>(x) * 3;
-            picture.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]
                 = std::uint32_t { bgr[2] } << 16 | std::uint32_t { bgr[1] } << 8 | bgr[0];
         }
     }
-    return picture;
+    return fw::TPicture(width, rows, std::move(pixels));
 }
 
 }

@@ -1,8 +1,6 @@
 #include "board/pictures.h"
 
-#include "board/bmp.h"
-#include "board/embedded_files.h"
-#include "framework/exception.h"
+#include "board/embedded_pictures.h"
 
 #include <map>
 #include <string>
@@ -11,18 +9,18 @@ namespace board {
 
 std::shared_ptr<fw::TPicture const> board_picture(std::string_view file_name)
 {
-    // Decoded pictures live as long as the program; the 37 crossed tiles share one.
-    static std::map<std::string, std::shared_ptr<fw::TPicture const>, std::less<>> decoded;
-    if (auto it = decoded.find(file_name); it != decoded.end())
+    // One picture object per file for the life of the program: the 37
+    // crossed tiles share one.
+    static std::map<std::string, std::shared_ptr<fw::TPicture const>, std::less<>> shared;
+    if (auto it = shared.find(file_name); it != shared.end())
         return it->second;
-    for (auto const& file : embedded_files()) {
-        if (file_name != file.name)
+    for (auto const& embedded : embedded_pictures()) {
+        if (file_name != embedded.name)
             continue;
-        auto result = decode_bmp(file.bytes);
-        if (auto const* error = std::get_if<std::string>(&result))
-            throw fw::Exception("The picture " + std::string(file_name) + " is damaged: " + *error + ".");
-        auto picture = std::make_shared<fw::TPicture const>(std::move(std::get<fw::TPicture>(result)));
-        decoded.emplace(std::string(file_name), picture);
+        std::span<std::uint32_t const> pixels(embedded.pixels,
+            static_cast<std::size_t>(embedded.width) * static_cast<std::size_t>(embedded.height));
+        auto picture = std::make_shared<fw::TPicture const>(embedded.width, embedded.height, pixels);
+        shared.emplace(std::string(file_name), picture);
         return picture;
     }
     return nullptr;

@@ -1,5 +1,4 @@
-// The board's pictures by file name, decoded once from the files built into
-// the program.
+// The board's pictures by file name, from the pixels built into the program.
 #pragma once
 
 #include "framework/picture.h"
@@ -9,8 +8,8 @@
 
 namespace board {
 
-// The picture, or none when the program carries no file of that name.
-// Throws fw::Exception when the file is there but cannot be read.
+// The picture, pointing at the built-in pixels; none when the program
+// carries no picture of that name.
 std::shared_ptr<fw::TPicture const> board_picture(std::string_view file_name);
 
 }

@@ -1,7 +1,10 @@
 // A bitmap held by a picture control: packed 0x00RRGGBB pixels, row by row.
+// The pixels are either the picture's own (Storage) or constant data built
+// into the program, which the picture only points at.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace fw {
@@ -9,7 +12,29 @@ namespace fw {
 struct TPicture {
     int Width = 0;
     int Height = 0;
-    std::vector<std::uint32_t> Pixels;
+    std::span<std::uint32_t const> Pixels;
+    std::vector<std::uint32_t> Storage;
+
+    TPicture() = default;
+    TPicture(int width, int height, std::span<std::uint32_t const> pixels)
+        : Width(width)
+        , Height(height)
+        , Pixels(pixels)
+    {
+    }
+    TPicture(int width, int height, std::vector<std::uint32_t> storage)
+        : Width(width)
+        , Height(height)
+        , Storage(std::move(storage))
+    {
+        Pixels = Storage;
+    }
+    // A copy would point into the other picture's storage. Moving keeps the
+    // storage's buffer, so the view stays valid.
+    TPicture(TPicture const&) = delete;
+    TPicture& operator=(TPicture const&) = delete;
+    TPicture(TPicture&&) = default;
+    TPicture& operator=(TPicture&&) = default;
 
     bool Empty() const { return Width <= 0 || Height <= 0; }
 };

@@ -20,11 +20,7 @@ constexpr Rgb blue { 0, 0, 200 };
 
 std::shared_ptr<fw::TPicture const> solid(int w, int h, Rgb color)
 {
-    auto picture = std::make_shared<fw::TPicture>();
-    picture->Width = w;
-    picture->Height = h;
-    picture->Pixels.assign(static_cast<std::size_t>(w * h), fw::Framebuffer::pack(color));
-    return picture;
+    return std::make_shared<fw::TPicture>(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), fw::Framebuffer::pack(color)));
 }
 
 class SmallForm : public fw::TForm {

@@ -62,7 +62,7 @@ Pic load(const std::string& name) {
         return {};
     }
     auto& picture = std::get<fw::TPicture>(decoded);
-    return {picture.Width, picture.Height, std::move(picture.Pixels)};
+    return {picture.Width, picture.Height, std::move(picture.Storage)};
 }
 
 std::string tile_name(int number) { return "tile_lit_" + std::to_string(number) + ".bmp"; }
