@@ -12,6 +12,7 @@ fi
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/morvane-e2e.XXXXXX")
 xvfb_pid=""
 openbox_pid=""
+command_pid=""
 
 stop() {
     # Ends one process we started, by its id, waiting a bounded time before forcing it.
@@ -28,6 +29,7 @@ stop() {
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
+    stop "$command_pid"
     stop "$openbox_pid"
     stop "$xvfb_pid"
     rm -rf "$workdir"
@@ -75,6 +77,10 @@ if [ -z "$wm_ready" ]; then
 fi
 
 echo "with_display: Xvfb on $DISPLAY with openbox"
+# In the background, so that a signal to this script is acted on at once.
 status=0
-"$@" || status=$?
+"$@" &
+command_pid=$!
+wait "$command_pid" || status=$?
+command_pid=""
 exit "$status"
