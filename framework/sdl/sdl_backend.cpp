@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -62,8 +63,17 @@ void SdlBackend::initialize()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click on the window while another program is active is a click, not just activation.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw Exception("Cannot open the display: " + sdl_error());
+    // Outside a Wayland session only X11 can show the window. Trying Wayland
+    // anyway leaves libwayland's own complaint about XDG_RUNTIME_DIR on
+    // standard error, ahead of our message, when there is no display at all.
+    char const* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("SDL_VIDEODRIVER") && (!wayland || !*wayland))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        char const* display = std::getenv("DISPLAY");
+        std::string which = display && *display ? "display " + std::string(display) : "display (DISPLAY is not set)";
+        throw Exception("Cannot open the " + which + ": " + sdl_error());
+    }
     m_video_ready = true;
     // With no display SDL quietly falls back to a driver that shows nothing.
     char const* driver = SDL_GetCurrentVideoDriver();

@@ -7,6 +7,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+
 using namespace e2e;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -100,8 +102,12 @@ TEST(StartupFailure, NoUsableDisplayFailsAtOnceWithAMessage)
         ASSERT_TRUE(status) << "still running 3 s after the start";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describe_status(*status);
         EXPECT_LT(exit_ms, 1000);
+        // One message of the program's own, naming the display, and no
+        // library's noise around it.
         std::string message = morvane.standard_error();
         EXPECT_NE(message.find("display"), std::string::npos) << message;
+        EXPECT_EQ(message.rfind("morvane: ", 0), 0u) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         std::printf("%s: %s after %lld ms: %s", c.name, describe_status(*status).c_str(), exit_ms, message.c_str());
     }
 }
