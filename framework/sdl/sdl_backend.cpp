@@ -80,8 +80,6 @@ void SdlBackend::initialize()
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
         throw Exception("Cannot open the display: no display is available (is DISPLAY set?).");
     m_display_ready = true;
-    m_arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    m_hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
 }
 
 void SdlBackend::open_window(TForm const& form)
@@ -112,6 +110,7 @@ void SdlBackend::close_window()
     if (m_window)
         SDL_DestroyWindow(m_window);
     m_window = nullptr;
+    m_exposed = false;
     m_connection_fd = -1;
 }
 
@@ -166,7 +165,9 @@ bool SdlBackend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent
             case SDL_WINDOWEVENT_LEAVE:
                 event = { InputEvent::Kind::Leave, {} };
                 return true;
+            case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_EXPOSED:
+                m_exposed = true;
                 event = { InputEvent::Kind::Expose, {} };
                 return true;
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -189,7 +190,10 @@ bool SdlBackend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent
 
 void SdlBackend::present(Framebuffer const& frame, std::span<Rect const> rects)
 {
-    if (!m_window || rects.empty())
+    // Until the window is on screen its pixels would be thrown away; the first
+    // exposure presents the whole frame, and skipping the copy before it gets
+    // that frame out sooner.
+    if (!m_window || !m_exposed || rects.empty())
         return;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface)
@@ -228,7 +232,10 @@ void SdlBackend::present(Framebuffer const& frame, std::span<Rect const> rects)
 
 void SdlBackend::set_cursor(TCursor cursor)
 {
-    SDL_Cursor* shape = cursor == TCursor::crHandPoint ? m_hand : m_arrow;
+    // Made on first use: loading the cursor theme would delay the first frame.
+    SDL_Cursor*& shape = cursor == TCursor::crHandPoint ? m_hand : m_arrow;
+    if (!shape)
+        shape = SDL_CreateSystemCursor(cursor == TCursor::crHandPoint ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
     if (shape)
         SDL_SetCursor(shape);
 }

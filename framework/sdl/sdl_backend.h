@@ -29,6 +29,7 @@ public:
 private:
     bool m_video_ready = false;
     bool m_display_ready = false;
+    bool m_exposed = false; // the window has been on screen
     SDL_Window* m_window = nullptr;
     int m_connection_fd = -1; // the window's display connection, to sleep on
     SDL_Cursor* m_arrow = nullptr;
