@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "advisor/roulette.h"
 #include "pictures.h"
 
 namespace picture_gen {
@@ -11,16 +12,6 @@ namespace {
 
 constexpr int kWidth = 33;
 constexpr int kHeight = 25;
-
-bool is_red(int number) {
-    switch (number) {
-        case 1: case 3: case 5: case 7: case 9: case 12: case 14: case 16: case 18:
-        case 19: case 21: case 23: case 25: case 27: case 30: case 32: case 34: case 36:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Figures 10 pixels high from row `top`, centred across the tile.
 Mask figures(const Fonts& fonts, int number, int top) {
@@ -86,7 +77,7 @@ Picture raised_chip(const Fonts& fonts, int number) {
 
 Picture draw_lit_tile(const Fonts& fonts, int number) {
     if (number == 0) return flat_chip(fonts, 0, {96, 255, 0}, {10, 93, 1});
-    if (is_red(number)) return flat_chip(fonts, number, {255, 144, 0}, {1, 1, 1});
+    if (advisor::is_red(number)) return flat_chip(fonts, number, {255, 144, 0}, {1, 1, 1});
     return raised_chip(fonts, number);
 }
 
