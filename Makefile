@@ -11,11 +11,12 @@ test: build
 	$(MAKE) test-asan
 
 # Every unit and model test again under AddressSanitizer and UBSan. The
-# real-window runs (e2e, valgrind) stay with the plain build.
+# real-window runs (e2e, valgrind, the package's window check) stay with the
+# plain build: they exercise SDL and X11, whose own leaks the sanitizer reports.
 test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan --parallel 2 --label-exclude 'e2e|valgrind'
+	ctest --preset asan --parallel 2 --label-exclude 'e2e|valgrind|package'
 
 # The micro-benchmarks, then the side-by-side start-up comparison under Xvfb.
 bench: build
