@@ -17,6 +17,11 @@ Clock const* installed_clock = &stopped_clock;
 
 Clock const& clock() { return *installed_clock; }
 
-void install_clock(Clock const* clock) { installed_clock = clock ? clock : &stopped_clock; }
+Clock const* install_clock(Clock const* clock)
+{
+    Clock const* previous = installed_clock == &stopped_clock ? nullptr : installed_clock;
+    installed_clock = clock ? clock : &stopped_clock;
+    return previous;
+}
 
 }

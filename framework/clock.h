@@ -17,6 +17,8 @@ public:
 // The clock installed by the running backend. Until one is installed the
 // time stands at zero.
 Clock const& clock();
-void install_clock(Clock const* clock);
+// Installs `clock` (none: the stopped clock) and returns the one it replaces,
+// so that a backend can put the previous clock back when it goes.
+Clock const* install_clock(Clock const* clock);
 
 }

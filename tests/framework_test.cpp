@@ -322,4 +322,16 @@ TEST_F(Framework, ExposeRepresentsTheWholeWindowAndCloseEndsTheLoop)
     EXPECT_TRUE(app.Terminated());
 }
 
+TEST(ClockSeam, ABackendThatGoesPutsThePreviousClockBack)
+{
+    fw::headless::HeadlessBackend outer;
+    outer.set_now_ms(500);
+    {
+        fw::headless::HeadlessBackend inner;
+        inner.set_now_ms(7);
+        EXPECT_EQ(fw::clock().monotonic_ms(), 7u);
+    }
+    EXPECT_EQ(fw::clock().monotonic_ms(), 500u);
+}
+
 }

@@ -8,12 +8,15 @@
 
 namespace fw::headless {
 
-HeadlessBackend::HeadlessBackend() { install_clock(this); }
+HeadlessBackend::HeadlessBackend()
+    : m_previous_clock(install_clock(this))
+{
+}
 
 HeadlessBackend::~HeadlessBackend()
 {
     if (&clock() == this)
-        install_clock(nullptr);
+        install_clock(m_previous_clock);
 }
 
 void HeadlessBackend::inject(InputEvent event, std::uint64_t at_ms)

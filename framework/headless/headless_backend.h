@@ -57,6 +57,7 @@ public:
     void show_error(std::string_view title, std::string_view message) override;
 
 private:
+    Clock const* m_previous_clock = nullptr;
     struct Scheduled {
         std::uint64_t at_ms;
         InputEvent event;

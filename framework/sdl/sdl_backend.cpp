@@ -37,7 +37,10 @@ void set_icon(SDL_Window* window, TPicture const& icon)
 
 }
 
-SdlBackend::SdlBackend() { install_clock(this); }
+SdlBackend::SdlBackend()
+    : m_previous_clock(install_clock(this))
+{
+}
 
 SdlBackend::~SdlBackend()
 {
@@ -49,7 +52,7 @@ SdlBackend::~SdlBackend()
     if (m_video_ready)
         SDL_Quit();
     if (&clock() == this)
-        install_clock(nullptr);
+        install_clock(m_previous_clock);
 }
 
 std::uint64_t SdlBackend::monotonic_ms() const { return SDL_GetTicks64(); }

@@ -27,6 +27,7 @@ public:
     void show_error(std::string_view title, std::string_view message) override;
 
 private:
+    Clock const* m_previous_clock = nullptr;
     bool m_video_ready = false;
     bool m_display_ready = false;
     bool m_exposed = false; // the window has been on screen
