@@ -2,6 +2,7 @@
 // animations, re-calculate and the status captions, on the virtual clock.
 #include "board/tile_grid.h"
 #include "tests/harness.h"
+#include "tests/model/reference_board.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,14 @@ using testing_support::BoardHarness;
 constexpr std::uint32_t worked_second = 1000000000u;
 constexpr Rgb yellow { 255, 255, 0 };
 
-// The draw as defined, written out again here so that the tests do not take
-// their expectations from the code under test.
-struct ReferenceDraw {
-    std::uint64_t state = 0;
-    void reseed(std::uint32_t seed) { state = static_cast<std::uint32_t>(seed * 22695477u + 1u); }
-    std::int32_t next()
-    {
-        state = state * 1486058704437ull + 1u;
-        return static_cast<std::int32_t>((state >> 32) & 0x7FFFFFFFu);
-    }
-};
-
 // The first calendar second from 1000000000 on whose draws satisfy `wanted`.
 std::uint32_t find_second(std::function<bool(std::int32_t d1, std::int32_t d2)> const& wanted)
 {
     for (std::uint32_t second = worked_second;; ++second) {
-        ReferenceDraw draw;
+        model::SeededLcg draw; // the draw as the rules define it, not the code under test
         draw.reseed(second);
-        std::int32_t d1 = draw.next();
-        std::int32_t d2 = draw.next();
+        std::int32_t d1 = draw.draw();
+        std::int32_t d2 = draw.draw();
         if (wanted(d1, d2))
             return second;
     }
@@ -558,14 +547,14 @@ struct AdvisorModel {
 
     void tick(std::uint32_t second)
     {
-        ReferenceDraw draw;
+        model::SeededLcg draw;
         draw.reseed(second);
         if (running == new_advice) {
-            bar = std::min(100, bar + draw.next() % 6);
-            int s = draw.next() % 6 + offset;
+            bar = std::min(100, bar + draw.draw() % 6);
+            int s = draw.draw() % 6 + offset;
             bet = s > 5 ? s - 6 : s;
         } else {
-            bar = std::min(100, bar + draw.next() % 5);
+            bar = std::min(100, bar + draw.draw() % 5);
         }
         if (bar == 100) {
             bar = 0;

@@ -3,6 +3,7 @@
 // controls on the headless backend.
 #include "framework/application.h"
 #include "framework/headless/headless_backend.h"
+#include "framework/headless/headless_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -76,9 +77,7 @@ protected:
     void run_input(InputEvent::Kind kind, int x, int y)
     {
         backend.inject({ kind, { x, y } });
-        backend.set_wait_limit_ms(backend.monotonic_ms());
-        while (backend.has_input_due_by(backend.monotonic_ms()))
-            app.RunTurn();
+        fw::headless::run_until(app, backend, backend.monotonic_ms());
     }
     void click_at(int x, int y)
     {
@@ -87,15 +86,7 @@ protected:
     }
     void advance(std::uint64_t ms)
     {
-        std::uint64_t target = backend.monotonic_ms() + ms;
-        backend.set_wait_limit_ms(target);
-        for (;;) {
-            auto deadline = form->NextTimerDeadline();
-            if (!(deadline && *deadline <= target) && !backend.has_input_due_by(target))
-                break;
-            app.RunTurn();
-        }
-        backend.set_now_ms(target);
+        fw::headless::run_until(app, backend, backend.monotonic_ms() + ms);
     }
     std::vector<std::uint64_t> tick_times(std::string const& name) const
     {

@@ -1,6 +1,7 @@
 #include "tests/harness.h"
 
 #include "advisor/busy.h"
+#include "framework/headless/headless_loop.h"
 
 #include <stdexcept>
 
@@ -18,12 +19,7 @@ BoardHarness::BoardHarness(std::uint32_t calendar_second, bool show)
 
 BoardHarness::~BoardHarness() = default;
 
-void BoardHarness::settle()
-{
-    m_backend.set_wait_limit_ms(now_ms());
-    while (m_backend.has_input_due_by(now_ms()))
-        m_application->RunTurn();
-}
+void BoardHarness::settle() { fw::headless::run_until(*m_application, m_backend, now_ms()); }
 
 void BoardHarness::press(int x, int y)
 {
@@ -56,16 +52,7 @@ void BoardHarness::click(fw::TControl const& control)
 
 void BoardHarness::advance(std::uint64_t ms)
 {
-    std::uint64_t target = now_ms() + ms;
-    m_backend.set_wait_limit_ms(target);
-    for (;;) {
-        auto deadline = m_board->NextTimerDeadline();
-        bool timer_due = deadline && *deadline <= target;
-        if (!timer_due && !m_backend.has_input_due_by(target))
-            break;
-        m_application->RunTurn();
-    }
-    m_backend.set_now_ms(target);
+    fw::headless::run_until(*m_application, m_backend, now_ms() + ms);
     // What a test changed by hand reaches the screen as at the loop's next turn.
     m_board->PaintDirty();
 }

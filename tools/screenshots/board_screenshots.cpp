@@ -6,6 +6,7 @@
 #include "board/unit1.h"
 #include "framework/application.h"
 #include "framework/headless/headless_backend.h"
+#include "framework/headless/headless_loop.h"
 
 #include <cairo.h>
 
@@ -45,11 +46,7 @@ public:
 
     void advance(std::uint64_t ms)
     {
-        std::uint64_t target = m_backend.monotonic_ms() + ms;
-        m_backend.set_wait_limit_ms(target);
-        while (m_backend.has_input_due_by(target) || m_board->NextTimerDeadline().value_or(target + 1) <= target)
-            m_application.RunTurn();
-        m_backend.set_now_ms(target);
+        fw::headless::run_until(m_application, m_backend, m_backend.monotonic_ms() + ms);
     }
 
     void click(fw::TControl const& control)
