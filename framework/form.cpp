@@ -105,7 +105,6 @@ void TForm::PaintDirty()
         m_pointer_stale = false;
         UpdateHot();
     }
-    UpdateCursor();
     if (!m_screen)
         return;
     SettleChanged();
@@ -140,12 +139,12 @@ void TForm::FireDueTimers(std::uint64_t now_ms)
 {
     // Only timers due when the pass starts tick in it, earliest deadline
     // first. One that a handler disables, or enables anew, is skipped.
-    std::vector<TTimer*> due;
+    m_due.clear();
     for (auto const& timer : m_timers)
         if (timer->DueAt(now_ms))
-            due.push_back(timer.get());
-    std::stable_sort(due.begin(), due.end(), [](TTimer* a, TTimer* b) { return *a->Deadline() < *b->Deadline(); });
-    for (TTimer* timer : due) {
+            m_due.push_back(timer.get());
+    std::stable_sort(m_due.begin(), m_due.end(), [](TTimer* a, TTimer* b) { return *a->Deadline() < *b->Deadline(); });
+    for (TTimer* timer : m_due) {
         if (!timer->DueAt(now_ms))
             continue;
         timer->Rearm(now_ms);
@@ -193,6 +192,7 @@ void TForm::UpdateHot()
     for (TControl* control : touched)
         if (control)
             control->MouseStateChanged(control == m_hot, control == m_pressed);
+    UpdateCursor();
 }
 
 void TForm::UpdateCursor()

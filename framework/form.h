@@ -71,7 +71,6 @@ public:
     void AttachScreen(Backend* screen);
     void PaintDirty();
     void PresentAll();
-    bool HasDirty() const { return !m_dirty.empty() || !m_changed.empty(); }
     Framebuffer const& Frame() const { return m_frame; }
     std::optional<std::uint64_t> NextTimerDeadline() const;
     void FireDueTimers(std::uint64_t now_ms);
@@ -95,6 +94,7 @@ private:
     std::vector<std::unique_ptr<TControl>> m_controls;
     std::vector<std::unique_ptr<TTimer>> m_timers;
     std::vector<TControl*> m_changed;
+    std::vector<TTimer*> m_due; // kept between passes: a tick allocates nothing
     Backend* m_screen = nullptr;
 
     std::optional<Point> m_pointer;

@@ -31,14 +31,6 @@ void Framebuffer::fill_rect(Rect const& rect, Rgb color, Rect const& clip)
     }
 }
 
-void Framebuffer::set_pixel(int x, int y, Rgb color, Rect const& clip)
-{
-    Point p { x, y };
-    if (!clip.contains(p) || !bounds().contains(p))
-        return;
-    m_pixels[static_cast<std::size_t>(y) * m_width + x] = pack(color);
-}
-
 void Framebuffer::blend_pixel(int x, int y, Rgb color, std::uint8_t coverage, Rect const& clip)
 {
     Point p { x, y };

@@ -30,7 +30,6 @@ public:
 
     // Every drawing call is cut to `clip` and to the buffer.
     void fill_rect(Rect const& rect, Rgb color, Rect const& clip);
-    void set_pixel(int x, int y, Rgb color, Rect const& clip);
     // Mixes `color` over the pixel by coverage 0..255.
     void blend_pixel(int x, int y, Rgb color, std::uint8_t coverage, Rect const& clip);
     // Copies `width` x `height` packed pixels with their top-left corner at (x, y).

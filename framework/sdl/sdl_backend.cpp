@@ -204,8 +204,8 @@ void SdlBackend::present(Framebuffer const& frame, std::span<Rect const> rects)
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     bool same_layout = surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-    std::vector<SDL_Rect> updates;
-    updates.reserve(rects.size());
+    std::vector<SDL_Rect>& updates = m_updates;
+    updates.clear();
     Rect surface_bounds { 0, 0, surface->w, surface->h };
     for (Rect const& rect : rects) {
         Rect r = rect.intersected(frame.bounds()).intersected(surface_bounds);

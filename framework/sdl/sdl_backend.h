@@ -5,6 +5,10 @@
 #include "framework/backend.h"
 #include "framework/clock.h"
 
+#include <SDL_rect.h>
+
+#include <vector>
+
 struct SDL_Window;
 struct SDL_Cursor;
 
@@ -30,6 +34,7 @@ private:
     Clock const* m_previous_clock = nullptr;
     bool m_video_ready = false;
     bool m_display_ready = false;
+    std::vector<SDL_Rect> m_updates; // kept between presents: a repaint allocates nothing
     bool m_exposed = false; // the window has been on screen
     SDL_Window* m_window = nullptr;
     int m_connection_fd = -1; // the window's display connection, to sleep on
