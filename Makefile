@@ -1,10 +1,18 @@
-# The two commands: `make run` and `make test`. Each installs what is missing first.
+# The two commands: `make run` and `make test`. Each installs what is missing
+# first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run test test-asan bench build deps pictures clean
+.PHONY: run program test test-asan bench build deps deps-run pictures clean
 
-run: build
+run: program
 	./build/$(PRESET)/morvane
+
+# The program alone. A build folder that does not exist yet is configured
+# without the tests, whose tools `make run` does not install; `make build`
+# turns them on again.
+program: deps-run
+	test -f build/$(PRESET)/CMakeCache.txt || cmake --preset $(PRESET) -DMORVANE_BUILD_TESTS=OFF
+	cmake --build --preset $(PRESET) --target morvane
 
 test: build
 	ctest --preset $(PRESET)
@@ -24,11 +32,14 @@ bench: build
 	./bench/compare_startup.sh build/$(PRESET)
 
 build: deps
-	cmake --preset $(PRESET)
+	cmake --preset $(PRESET) -DMORVANE_BUILD_TESTS=ON
 	cmake --build --preset $(PRESET)
 
 deps:
-	./tools/install-deps.sh
+	./tools/install-deps.sh test
+
+deps-run:
+	./tools/install-deps.sh run
 
 # Draws assets/*.bmp anew and renders the screenshots in docs/ from them.
 pictures: deps

@@ -1,9 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages that building, running and testing need,
-# skipping those already there. Uses sudo when not run as root.
+# Installs the Debian packages that are missing, skipping those already there.
+# Uses sudo when not run as root.
+#
+# usage: install-deps.sh run    what building and running the program needs
+#        install-deps.sh test   that, and everything the tests, benchmarks,
+#                               pictures, the Debian package check and the
+#                               Windows cross-build need
 set -eu
 
-packages="
+# Building the program and opening its window.
+run_packages="
 cmake
 ninja-build
 g++
@@ -12,8 +18,14 @@ pkg-config
 libsdl2-dev
 libx11-dev
 libfreetype-dev
-libcairo2-dev
 fonts-liberation2
+"
+
+# Tests, benchmarks, the picture generator and screenshots, the package check
+# and the Windows build.
+test_packages="
+libcairo2-dev
+zlib1g-dev
 fonts-urw-base35
 googletest
 libgtest-dev
@@ -28,7 +40,21 @@ libxtst-dev
 libfaketime
 dpkg-dev
 file
+lintian
+g++-mingw-w64-x86-64-posix
+wine
+wine64
+nsis
 "
+
+case "${1:-}" in
+run) packages=$run_packages ;;
+test) packages="$run_packages $test_packages" ;;
+*)
+    echo "usage: install-deps.sh run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=""
 for package in $packages; do
@@ -43,16 +69,26 @@ if [ -z "$missing" ]; then
     exit 0
 fi
 
+needs_root() {
+    echo "install-deps: these Debian packages are missing:$missing" >&2
+    echo "install-deps: installing them needs root: run this as root, or add your user to the sudo group" >&2
+    echo "install-deps: (as root: usermod -aG sudo \$USER, then log in again)." >&2
+    exit 1
+}
+
 if [ "$(id -u)" -eq 0 ]; then
     run_as_root=""
-elif command -v sudo >/dev/null 2>&1; then
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+    # Without a password cached, sudo asks for it on the terminal.
     run_as_root="sudo"
 else
-    echo "install-deps: these packages are missing and neither root nor sudo is available:$missing" >&2
-    exit 1
+    needs_root
 fi
 
 echo "install-deps: installing$missing"
+if [ -n "$run_as_root" ] && ! sudo -v; then
+    needs_root
+fi
 $run_as_root apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $run_as_root apt-get install -y -qq --no-install-recommends $missing
