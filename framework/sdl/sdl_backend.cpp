@@ -66,12 +66,22 @@ void SdlBackend::initialize()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A click on the window while another program is active is a click, not just activation.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Outside a Wayland session only X11 can show the window. Trying Wayland
-    // anyway leaves libwayland's own complaint about XDG_RUNTIME_DIR on
-    // standard error, ahead of our message, when there is no display at all.
-    char const* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!std::getenv("SDL_VIDEODRIVER") && (!wayland || !*wayland))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // Only on X11 can the window stay above others and choose its place; on
+    // native Wayland the compositor decides both. So X11 whenever there is an
+    // X display, in a Wayland session too (through XWayland), and Wayland only
+    // as the fallback there. Without any display, X11 alone: trying Wayland
+    // leaves libwayland's own complaint about XDG_RUNTIME_DIR on standard
+    // error, ahead of our message. A driver the user names wins.
+    auto is_set = [](char const* name) {
+        char const* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!is_set("SDL_VIDEODRIVER")) {
+        if (is_set("DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, is_set("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+        else if (!is_set("WAYLAND_DISPLAY"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         char const* display = std::getenv("DISPLAY");
         std::string which = display && *display ? "display " + std::string(display) : "display (DISPLAY is not set)";
@@ -82,6 +92,10 @@ void SdlBackend::initialize()
     char const* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)
         throw Exception("Cannot open the display: no display is available (is DISPLAY set?).");
+    if (std::strcmp(driver, "wayland") == 0)
+        std::fputs("morvane: running on native Wayland (no X display): the window cannot stay on top of other "
+                   "windows or keep its place there.\n",
+            stderr);
     m_display_ready = true;
 }
 
