@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,13 @@ int main(int argc, char** argv)
 
     double start = now_ms();
     pid_t pid = fork();
+    // A failed fork returns -1, and kill(-1, ...) would signal every process
+    // of the user: stop here, so that only a child we started is ever signalled.
+    if (pid < 0) {
+        std::fprintf(stderr, "first_frame_probe: cannot start %s: %s\n", argv[1], std::strerror(errno));
+        XCloseDisplay(display);
+        return 2;
+    }
     if (pid == 0) {
         execv(argv[1], argv + 1);
         _exit(127);
@@ -119,9 +127,14 @@ int main(int argc, char** argv)
     long long ns_after = cpu_ns(pid);
 
     double close_asked = now_ms();
+    // Not yet reaped, so the id is still our child's even if it has ended.
     kill(pid, SIGTERM);
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (waitpid(pid, &status, 0) != pid) {
+        std::fprintf(stderr, "first_frame_probe: lost track of %s: %s\n", argv[1], std::strerror(errno));
+        XCloseDisplay(display);
+        return 2;
+    }
     double closed_in = now_ms() - close_asked;
 
     long ticks_per_second = sysconf(_SC_CLK_TCK);
