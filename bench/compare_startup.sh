@@ -2,7 +2,8 @@
 # Measures the board program and the bare SDL2 window side by side on one
 # private Xvfb display (no window manager): first frame on screen, resident
 # memory after 2 s and idle CPU over the following 10 s, as medians of RUNS
-# alternating runs; then prints the ratios against the goals.
+# alternating runs; then prints the ratios against the goals. Exits non-zero
+# when a run failed (no frame, or a non-zero exit on SIGTERM) or a goal is missed.
 #   usage: bench/compare_startup.sh [BUILD_DIR]   (default build/release)
 #   RUNS=5 bench/compare_startup.sh
 set -eu
@@ -16,23 +17,42 @@ for f in "$program" "$bare" "$probe"; do
     [ -x "$f" ] || { echo "compare_startup: $f is missing; build first" >&2; exit 1; }
 done
 
-display=:$((90 + $$ % 9))
-Xvfb "$display" -screen 0 1024x768x24 -br -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+workdir=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench.XXXXXX")
+[ -d "$workdir" ] || { echo "compare_startup: no scratch directory" >&2; exit 1; }
+xvfb=""
+cleanup() {
+    status=$?
+    trap - EXIT INT TERM HUP
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    rm -rf "$workdir"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 </dev/null &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT INT TERM
-export DISPLAY="$display"
-for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
+for _ in $(seq 200); do
+    [ -s "$workdir/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
 done
+if [ ! -s "$workdir/display" ]; then
+    echo "compare_startup: Xvfb did not start:" >&2
+    cat "$workdir/xvfb.log" >&2
+    exit 1
+fi
+DISPLAY=":$(head -n 1 "$workdir/display")"
+export DISPLAY
 
-results=$(mktemp)
-trap 'kill $xvfb 2>/dev/null || true; rm -f "$results"' EXIT INT TERM
+results=$workdir/results
 i=1
 while [ "$i" -le "$runs" ]; do
     for which in bare board; do
         if [ "$which" = bare ]; then binary=$bare; else binary=$program; fi
-        line=$("$probe" "$binary")
+        line=$("$probe" "$binary") || { echo "compare_startup: the probe failed on $binary" >&2; exit 1; }
         echo "$which $line" | tee -a "$results"
     done
     i=$((i + 1))
@@ -50,6 +70,7 @@ function median(list, n,   i, j, t, a) {
     for (f = 2; f <= NF; f++) { split($f, kv, "="); v[who, kv[1]] = v[who, kv[1]] " " kv[2] }
     n[who]++
     if (kv[1] == "exit" && kv[2] != 0) bad = bad " " who "(exit " kv[2] ")"
+    if ($2 == "first_frame_ms=-1.0") bad = bad " " who "(no frame within 10 s)"
 }
 END {
     split("first_frame_ms rss_kb cpu_ms cpu_stat_ms close_ms", keys, " ")
@@ -69,5 +90,7 @@ END {
         if (ratio > goal) missed = 1
         printf "%-15s board/bare = %.3f (goal <= %.2f): %s\n", key, ratio, goal, verdict
     }
-    if (bad != "") printf "non-zero exit after SIGTERM:%s\n", bad
-}' "$results"
+    # A failed run or a missed goal fails the comparison, and so the script.
+    if (bad != "") printf "failed runs:%s\n", bad
+    if (bad != "" || missed) exit 1
+}' "$results" || { echo "compare_startup: FAILED (see above)" >&2; exit 1; }
