@@ -16,14 +16,57 @@ add_custom_target(morvane_icon ALL DEPENDS ${MORVANE_ICON_PNG})
 install(FILES packaging/morvane.desktop DESTINATION share/applications)
 install(FILES ${MORVANE_ICON_PNG} DESTINATION share/icons/hicolor/32x32/apps)
 
+# The manual page and the changelog, compressed the way Debian wants them:
+# gzip at its best, without the file's name and time, so that the same
+# sources give the same bytes.
+function(morvane_gzip source output)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+        COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" gzip ${source} ${output}
+        DEPENDS ${source}
+        COMMENT "Compressing ${source}"
+        VERBATIM)
+endfunction()
+set(MORVANE_MANUAL_GZ ${CMAKE_BINARY_DIR}/generated/morvane.6.gz)
+set(MORVANE_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/generated/changelog.gz)
+morvane_gzip(${CMAKE_SOURCE_DIR}/packaging/morvane.6 ${MORVANE_MANUAL_GZ})
+morvane_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${MORVANE_CHANGELOG_GZ})
+add_custom_target(morvane_documents ALL DEPENDS ${MORVANE_MANUAL_GZ} ${MORVANE_CHANGELOG_GZ})
+
+# The copyright file in Debian's machine-readable format, carrying LICENSE's
+# text: each line indented by one space, an empty line written as " .".
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE MORVANE_LICENSE_TEXT)
+string(REGEX REPLACE "\n$" "" MORVANE_LICENSE_TEXT "${MORVANE_LICENSE_TEXT}")
+string(REGEX REPLACE "\n\n" "\n.\n" MORVANE_LICENSE_TEXT "${MORVANE_LICENSE_TEXT}")
+string(REGEX REPLACE "\n" "\n " MORVANE_LICENSE_TEXT "${MORVANE_LICENSE_TEXT}")
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${MORVANE_LICENSE_TEXT}")
+set(MORVANE_COPYRIGHT_HOLDER "${CMAKE_MATCH_1}")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/generated/copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+
+install(FILES ${MORVANE_MANUAL_GZ} DESTINATION share/man/man6)
+install(FILES ${CMAKE_BINARY_DIR}/generated/copyright ${MORVANE_CHANGELOG_GZ} DESTINATION share/doc/morvane)
+
+# Whoever publishes the package should put a working address here.
+set(MORVANE_PACKAGE_MAINTAINER "The Morvane developers <developers@morvane.invalid>"
+    CACHE STRING "The Maintainer field of the Debian package")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvane)
-set(CPACK_PACKAGE_VENDOR "Morvane")
-set(CPACK_PACKAGE_CONTACT "Morvane maintainers <morvane@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Even-money bet advisor for single-zero roulette")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A small always-on-top window: click the number that came up after each spin; it scores its last advice and lights the next even-money bet.")
+set(CPACK_PACKAGE_VENDOR "The Morvane developers")
+set(CPACK_PACKAGE_CONTACT "${MORVANE_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "even-money bet advisor for single-zero roulette")
+# Below the summary, lines of at most 80 characters; CPack indents each by one space.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A small window that stays above other windows, to sit beside a game of
+single-zero roulette. After each spin the player clicks the number that
+came up; the window scores its previous advice as a win or a miss, runs a
+short progress bar and lights its next advice: one of the even-money bets
+1-18, EVEN, RED, BLACK, ODD or 19-36.
+.
+It reads and writes no files and keeps no state between runs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A game, so its program lives in /usr/games with a section-6 manual page.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The run-time libraries (libsdl2-2.0-0, libx11-6, libc6, ...) come from the
 # binary itself through dpkg-shlibdeps.

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Builds the Debian package from a build tree into a scratch folder, checks
-# what it holds and what it depends on, then opens the packaged program's
-# window on a display of its own.
+# what it holds and what it depends on, has lintian check it against Debian's
+# conventions (no error, no warning), then opens the packaged program's window
+# on a display of its own.
 # usage: package_test.sh BUILD_DIR E2E_TESTS_BINARY
 set -eu
 
 build_dir=$1
 e2e_tests=$2
 here=$(cd "$(dirname "$0")" && pwd)
+licence=$here/../../LICENSE
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/morvane-package.XXXXXX")
 trap 'rm -rf "$workdir"' EXIT
@@ -25,8 +27,9 @@ deb=$1
 echo "package_test: built $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
-for path in ./usr/bin/morvane ./usr/share/applications/morvane.desktop \
-    ./usr/share/icons/hicolor/32x32/apps/morvane.png; do
+for path in ./usr/games/morvane ./usr/share/applications/morvane.desktop \
+    ./usr/share/icons/hicolor/32x32/apps/morvane.png ./usr/share/man/man6/morvane.6.gz \
+    ./usr/share/doc/morvane/copyright ./usr/share/doc/morvane/changelog.gz; do
     echo "$contents" | grep -q " $path\$" || fail "$path is not in the package:
 $contents"
 done
@@ -41,17 +44,37 @@ done
 
 dpkg-deb -x "$deb" "$workdir/root"
 root=$workdir/root
-[ -x "$root/usr/bin/morvane" ] || fail "usr/bin/morvane is not executable"
+[ -x "$root/usr/games/morvane" ] || fail "usr/games/morvane is not executable"
 [ "$(head -c 8 "$root/usr/share/icons/hicolor/32x32/apps/morvane.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
     || fail "the icon is not a PNG"
 desktop=$root/usr/share/applications/morvane.desktop
 for line in "[Desktop Entry]" "Type=Application" "Name=Morvane 3.0" "Exec=morvane" "Icon=morvane"; do
     grep -qxF "$line" "$desktop" || fail "the menu entry lacks '$line'"
 done
+# The copyright file carries the licence's text, in Debian's machine-readable
+# format: one space before each line, " ." for an empty one.
+copyright=$root/usr/share/doc/morvane/copyright
+head -n 1 "$copyright" | grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    || fail "the copyright file is not in the machine-readable format"
+sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$workdir/licence"
+cmp -s "$workdir/licence" "$licence" || fail "the copyright file does not carry LICENSE's text:
+$(diff "$licence" "$workdir/licence")"
+gzip -dc "$root/usr/share/man/man6/morvane.6.gz" | grep -q '^\.TH MORVANE 6 ' || fail "the manual page is not a section-6 page"
+
+# Debian's own checker: no error and no warning (its notes as root aside).
+command -v lintian >/dev/null 2>&1 || fail "lintian is missing (tools/install-deps.sh test installs it)"
+lintian --fail-on error,warning "$deb" >"$workdir/lintian.log" 2>"$workdir/lintian.err" \
+    || fail "lintian rejects the package:
+$(cat "$workdir/lintian.log" "$workdir/lintian.err")"
+if grep -E '^[EW]: ' "$workdir/lintian.log" >&2; then
+    fail "lintian reports errors or warnings"
+fi
+echo "package_test: lintian reports no error and no warning"
+
 if command -v desktop-file-validate >/dev/null 2>&1; then
     desktop-file-validate "$desktop" || fail "the menu entry does not validate"
 fi
 
 # The packaged program, stripped and with its own run-time dependencies, opens its window.
-MORVANE_EXE="$root/usr/bin/morvane" "$here/with_display.sh" "$e2e_tests" \
+MORVANE_EXE="$root/usr/games/morvane" "$here/with_display.sh" "$e2e_tests" \
     --gtest_filter='RealWindow.HasItsTitleClientSizeAndFramePlace:StartupFailure.*'
