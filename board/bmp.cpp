@@ -1,7 +1,5 @@
 #include "board/bmp.h"
 
-#include <cstdlib>
-
 namespace board {
 
 namespace {
@@ -33,10 +31,11 @@ std::variant<fw::TPicture, std::string> decode_bmp(std::span<std::uint8_t const>
     if (read_u16(bytes, 26) != 1 || read_u16(bytes, 28) != 24 || read_u32(bytes, 30) != 0)
         return std::string("not an uncompressed 24-bit bitmap");
     constexpr std::int32_t max_side = 4096;
-    bool top_down = height < 0;
-    std::int32_t rows = std::abs(height);
-    if (width <= 0 || width > max_side || rows == 0 || rows > max_side)
+    // Range-checked before it is negated: INT32_MIN has no positive counterpart.
+    if (width <= 0 || width > max_side || height == 0 || height < -max_side || height > max_side)
         return std::string("bad bitmap size");
+    bool top_down = height < 0;
+    std::int32_t rows = top_down ? -height : height;
     std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t { 3 };
     if (pixel_offset > bytes.size() || bytes.size() - pixel_offset < stride * static_cast<std::size_t>(rows))
         return std::string("bitmap data is cut short");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,6 +40,13 @@ std::vector<std::uint8_t> bitmap(int width, int height, bool top_down = false)
     return b;
 }
 
+void put_height(std::vector<std::uint8_t>& b, std::int32_t height)
+{
+    auto v = static_cast<std::uint32_t>(height);
+    for (int i = 0; i < 4; ++i)
+        b[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 TEST(Bmp, ReadsBottomUpAndTopDownRowsWithPadding)
 {
     for (bool top_down : { false, true }) {
@@ -53,28 +62,33 @@ TEST(Bmp, ReadsBottomUpAndTopDownRowsWithPadding)
     }
 }
 
-TEST(Bmp, RefusesWhatItCannotShow)
+TEST(Bmp, RefusesWhatItCannotShowAndSaysWhy)
 {
     struct Case {
         char const* name;
         std::function<void(std::vector<std::uint8_t>&)> spoil;
+        std::string reason;
     } const cases[] = {
-        { "empty", [](auto& b) { b.clear(); } },
-        { "not a bitmap", [](auto& b) { b[0] = 'P'; } },
-        { "cut short", [](auto& b) { b.resize(b.size() - 1); } },
-        { "8 bits per pixel", [](auto& b) { b[28] = 8; } },
-        { "compressed", [](auto& b) { b[30] = 1; } },
-        { "zero width", [](auto& b) { b[18] = 0; } },
-        { "huge height", [](auto& b) { b[25] = 0x7F; } },
-        { "pixels past the end", [](auto& b) { b[10] = 0xFF; } },
-        { "small header", [](auto& b) { b[14] = 12; } },
+        { "empty", [](auto& b) { b.clear(); }, "not a bitmap file" },
+        { "not a bitmap", [](auto& b) { b[0] = 'P'; }, "not a bitmap file" },
+        { "cut short", [](auto& b) { b.resize(b.size() - 1); }, "bitmap data is cut short" },
+        { "8 bits per pixel", [](auto& b) { b[28] = 8; }, "not an uncompressed 24-bit bitmap" },
+        { "compressed", [](auto& b) { b[30] = 1; }, "not an uncompressed 24-bit bitmap" },
+        { "zero width", [](auto& b) { b[18] = 0; }, "bad bitmap size" },
+        { "huge height", [](auto& b) { b[25] = 0x7F; }, "bad bitmap size" },
+        { "top-down height past the limit", [](auto& b) { put_height(b, -4097); }, "bad bitmap size" },
+        { "top-down height INT32_MIN, which has no positive counterpart",
+            [](auto& b) { put_height(b, std::numeric_limits<std::int32_t>::min()); }, "bad bitmap size" },
+        { "pixels past the end", [](auto& b) { b[10] = 0xFF; }, "bitmap data is cut short" },
+        { "small header", [](auto& b) { b[14] = 12; }, "unsupported bitmap header" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto bytes = bitmap(3, 2);
         c.spoil(bytes);
         auto result = board::decode_bmp(bytes);
-        EXPECT_TRUE(std::holds_alternative<std::string>(result));
+        ASSERT_TRUE(std::holds_alternative<std::string>(result));
+        EXPECT_EQ(std::get<std::string>(result), c.reason);
     }
 }
 
