@@ -24,15 +24,16 @@ public:
 
     void Initialize();
 
-    // Constructs a form with this application as its owner and points `ref`
-    // at it; the first form created becomes the main form.
+    // Constructs the main form with this application as its owner and points
+    // `ref` at it. There is one form: a second call throws and leaves `ref`
+    // and the main form as they were.
     template<typename F>
     void CreateForm(F*& ref)
     {
-        auto form = std::make_unique<F>(*this);
-        ref = form.get();
-        if (!m_main_form)
-            m_main_form = std::move(form);
+        if (m_main_form)
+            throw Exception("CreateForm: the application has its main form already and shows no other.");
+        m_main_form = std::make_unique<F>(*this);
+        ref = static_cast<F*>(m_main_form.get());
     }
 
     TForm* MainForm() const { return m_main_form.get(); }

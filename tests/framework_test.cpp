@@ -1,6 +1,6 @@
 // The framework layer on its own: timers, when changes reach the screen,
-// the pointer, gauges and the exception display. A small form of a few
-// controls on the headless backend.
+// the pointer, gauges, the exception display and the one main form. A small
+// form of a few controls on the headless backend.
 #include "framework/application.h"
 #include "framework/headless/headless_backend.h"
 #include "framework/headless/headless_loop.h"
@@ -311,6 +311,21 @@ TEST_F(Framework, ExposeRepresentsTheWholeWindowAndCloseEndsTheLoop)
     EXPECT_EQ(backend.presented_pixels(), 100 * 60);
     run_input(InputEvent::Kind::CloseRequest, 0, 0);
     EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Framework, ASecondFormIsRefusedAndTheMainFormStays)
+{
+    SmallForm* second = nullptr;
+    try {
+        app.CreateForm(second);
+        ADD_FAILURE() << "a second CreateForm did not throw";
+    } catch (fw::Exception const& e) {
+        EXPECT_NE(e.Message().find("main form already"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(app.MainForm(), form);
+    click_at(15, 15);
+    EXPECT_EQ(form->log, std::vector<std::string> { "Lower" }) << "the main form still takes input";
 }
 
 TEST(ClockSeam, ABackendThatGoesPutsThePreviousClockBack)
