@@ -1,18 +1,14 @@
-// The game's tables: the numbers of single-zero roulette, the red set, the six
-// even-money bets by index and the test whether a bet covers a number.
+// The game's rules: the highest number of single-zero roulette, the red set,
+// the six even-money bets by index and the test whether a bet covers a number.
 // Plain C++: knows nothing of the window.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace advisor {
 
-constexpr int no_number = -1;
-constexpr int lowest_number = 0;
 constexpr int highest_number = 36;
-constexpr int number_count = 37;
 
 // Bet indices, in the order of the badges along the footer.
 enum BetIndex : std::int32_t {
@@ -55,13 +51,6 @@ constexpr bool covers(std::int32_t bet_index, int number)
         if (bet == bet_index)
             return true;
     return false;
-}
-
-// The label the bet's badge shows, or "" for none.
-constexpr std::string_view bet_label(std::int32_t bet_index)
-{
-    constexpr std::array<std::string_view, bet_count> labels { "1-18", "EVEN", "RED", "BLACK", "ODD", "19-36" };
-    return is_valid_bet(bet_index) ? labels[static_cast<std::size_t>(bet_index)] : std::string_view {};
 }
 
 }

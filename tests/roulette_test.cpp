@@ -1,8 +1,10 @@
+// The game's rules as the program has them, checked against the reference
+// model in tests/model, which was written from the rules alone.
 #include "advisor/roulette.h"
+#include "tests/model/reference_board.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 using namespace advisor;
@@ -20,7 +22,8 @@ std::vector<int> covering(int number)
 
 }
 
-TEST(Roulette, TellingNumbersAreCoveredByTheirThreeBets)
+// The numbers where a range ends or the colours change their parity.
+TEST(Roulette, NumbersAtTheRangeAndColourEdgesAreCoveredByTheirThreeBets)
 {
     struct Case {
         int number;
@@ -49,18 +52,25 @@ TEST(Roulette, NothingCoversZeroOrNumbersOffTheWheelAndNoBetCoversNothing)
     }
 }
 
-TEST(Roulette, RedSetMatchesItsTwoStatements)
+TEST(Roulette, RedSetIsTheReferenceModelsAndFollowsTheParityRule)
 {
-    std::vector<int> const red { 1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36 };
-    for (int n = 0; n <= 36; ++n) {
+    for (int n = -1; n <= 37; ++n) {
         SCOPED_TRACE(n);
-        bool listed = std::find(red.begin(), red.end(), n) != red.end();
-        EXPECT_EQ(is_red(n), listed);
+        EXPECT_EQ(is_red(n), model::is_red(n));
         // Odd numbers are red from 1 to 10 and 19 to 28, even ones from 11 to 18 and 29 to 36.
         bool odd_part = (n >= 1 && n <= 10) || (n >= 19 && n <= 28);
         bool even_part = (n >= 11 && n <= 18) || (n >= 29 && n <= 36);
         EXPECT_EQ(is_red(n), (odd_part && n % 2 == 1) || (even_part && n % 2 == 0));
     }
+}
+
+TEST(Roulette, EveryBetCoversWhatTheReferenceModelSays)
+{
+    for (int bet = -5; bet <= 10; ++bet)
+        for (int number = -40; number <= 100; ++number) {
+            SCOPED_TRACE(testing::Message() << "bet " << bet << " number " << number);
+            EXPECT_EQ(covers(bet, number), model::covers(bet, number));
+        }
 }
 
 TEST(Roulette, EveryBetCoversEighteenNumbersAndEachNumberOneBetOfEachPair)
@@ -78,16 +88,4 @@ TEST(Roulette, EveryBetCoversEighteenNumbersAndEachNumberOneBetOfEachPair)
         for (int bet = 0; bet < bet_count; ++bet)
             EXPECT_NE(covers(bet, n), covers(5 - bet, n)) << "the opposite of " << bet;
     }
-}
-
-TEST(Roulette, BetLabelsFollowTheBadgeOrder)
-{
-    EXPECT_EQ(bet_label(0), "1-18");
-    EXPECT_EQ(bet_label(1), "EVEN");
-    EXPECT_EQ(bet_label(2), "RED");
-    EXPECT_EQ(bet_label(3), "BLACK");
-    EXPECT_EQ(bet_label(4), "ODD");
-    EXPECT_EQ(bet_label(5), "19-36");
-    EXPECT_EQ(bet_label(-1), "");
-    EXPECT_EQ(bet_label(6), "");
 }
