@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -15,13 +16,17 @@ namespace {
 using fw::Rgb;
 using testing_support::BoardHarness;
 
-constexpr std::uint32_t worked_second = 1000000000u;
+// A calendar second whose two draws the cases below rely on. The first,
+// 892468699, makes a new-advice step of 1, a kept-advice step of 4 and a
+// re-calculate offset of 3; the second, 1896159423, the bet BLACK at offset 0
+// and a re-calculate step of 3.
+constexpr std::uint32_t pinned_second = 1000000000u;
 constexpr Rgb yellow { 255, 255, 0 };
 
 // The first calendar second from 1000000000 on whose draws satisfy `wanted`.
 std::uint32_t find_second(std::function<bool(std::int32_t d1, std::int32_t d2)> const& wanted)
 {
-    for (std::uint32_t second = worked_second;; ++second) {
+    for (std::uint32_t second = pinned_second;; ++second) {
         model::SeededLcg draw; // the draw as the rules define it, not the code under test
         draw.reseed(second);
         std::int32_t d1 = draw.draw();
@@ -65,55 +70,55 @@ void click_tile(BoardHarness& h, int number) { h.click(*lit_tiles(h.board())[sta
 
 // --- single ticks -----------------------------------------------------------
 
-TEST(AdviceTick, NewAdviceTickInTheWorkedSecond)
+// One or more ticks of one timer in a fixed calendar second, called directly.
+TEST(AdviceTick, TicksInAKnownSecondStepTheBarAndDrawTheBet)
 {
+    std::uint32_t red_remainder = find_second([](std::int32_t, std::int32_t d2) { return d2 % 6 == 5; });
     struct Case {
         char const* name;
-        std::int32_t offset;
+        std::uint32_t second;
+        fw::TTimer* TMorvane_3::*timer;
+        int ticks;
+        std::int32_t offset_before;
+        std::int32_t bet_before; // its badge lit when it is one
+        int bar_before;
+        std::optional<int> bar_after; // of the timer's own bar; unset: not the point of the case
         std::int32_t bet_after;
+        std::int32_t offset_after;
     } const cases[] = {
-        { "offset 0: BLACK", 0, 3 },
-        { "offset 3 wraps 3 + 3 to 1-18", 3, 0 },
+        { "new advice, offset 0: BLACK", pinned_second, &TMorvane_3::Timer1, 1, 0, -1, 40, 41, 3, 0 },
+        { "new advice, offset 3 wraps 3 + 3 to 1-18", pinned_second, &TMorvane_3::Timer1, 1, 3, -1, 40, 41, 0, 3 },
+        { "new advice, offset 3 shifts a remainder of 5 to RED", red_remainder, &TMorvane_3::Timer1, 1, 3, -1, 0,
+            std::nullopt, 2, 3 },
+        { "new advice, two ticks in one second take the same step and bet", pinned_second, &TMorvane_3::Timer1, 2, 0,
+            -1, 0, 2, 3, 0 },
+        { "kept advice keeps the bet and puts its badge out", pinned_second, &TMorvane_3::Timer2, 1, 0, 2, 40, 44, 2,
+            0 },
+        { "re-calculate draws offset 3 and steps 3", pinned_second, &TMorvane_3::RecalculateTimer, 1, 0, -1, 0, 3, -1,
+            3 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        BoardHarness h(worked_second);
+        BoardHarness h(c.second);
         TMorvane_3& b = h.board();
-        b.ReCalculate->Tag = c.offset;
-        b.CGauge1->SetProgress(40);
-        b.Timer1->SetEnabled(true);
-        b.Timer1Timer(b.Timer1);
-        EXPECT_EQ(b.CGauge1->Progress(), 41);
+        fw::TTimer* timer = b.*c.timer;
+        fw::TCGauge* bar = timer == b.RecalculateTimer ? b.CGauge2 : b.CGauge1;
+        b.ReCalculate->Tag = c.offset_before;
+        b.Current_Bet->Tag = c.bet_before;
+        if (c.bet_before >= 0)
+            bet_badges(b)[static_cast<std::size_t>(c.bet_before)]->SetVisible(true);
+        bar->SetProgress(c.bar_before);
+        timer->SetEnabled(true);
+        for (int i = 0; i < c.ticks; ++i)
+            timer->OnTimer(timer);
+        if (c.bar_after) {
+            EXPECT_EQ(bar->Progress(), *c.bar_after);
+        }
         EXPECT_EQ(b.Current_Bet->Tag, c.bet_after);
-        EXPECT_TRUE(b.Timer1->Enabled());
+        EXPECT_EQ(b.ReCalculate->Tag, c.offset_after);
+        EXPECT_TRUE(timer->Enabled());
         EXPECT_TRUE(lit_badges(b).empty());
     }
-}
-
-TEST(AdviceTick, KeptAdviceTickInTheWorkedSecondKeepsTheBet)
-{
-    BoardHarness h(worked_second);
-    TMorvane_3& b = h.board();
-    b.Current_Bet->Tag = 2;
-    b.Bet_Red->SetVisible(true);
-    b.CGauge1->SetProgress(40);
-    b.Timer2->SetEnabled(true);
-    b.Timer2Timer(b.Timer2);
-    EXPECT_EQ(b.CGauge1->Progress(), 44);
-    EXPECT_EQ(b.Current_Bet->Tag, 2);
-    EXPECT_TRUE(lit_badges(b).empty()); // the tick puts the advice out
-    EXPECT_TRUE(b.Timer2->Enabled());
-}
-
-TEST(AdviceTick, TwoTicksInOneSecondTakeTheSameStepAndBet)
-{
-    BoardHarness h(worked_second);
-    TMorvane_3& b = h.board();
-    b.Timer1->SetEnabled(true);
-    b.Timer1Timer(b.Timer1);
-    b.Timer1Timer(b.Timer1);
-    EXPECT_EQ(b.CGauge1->Progress(), 2);
-    EXPECT_EQ(b.Current_Bet->Tag, 3);
 }
 
 TEST(AdviceTick, TheBarStopsExactlyAtOneHundredThroughTheClamp)
@@ -132,7 +137,7 @@ TEST(AdviceTick, TheBarStopsExactlyAtOneHundredThroughTheClamp)
         { "new advice, 98 + 5 ends at 100", false, step5, 98, 0, true },
         { "new advice, 98 + 1 goes on", false, step1, 98, 99, false },
         { "kept advice, 98 + 3 ends at 100", true, kept_step3, 98, 0, true },
-        { "kept advice, 99 + 4 ends", true, worked_second, 99, 0, true },
+        { "kept advice, 99 + 4 ends", true, pinned_second, 99, 0, true },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,17 +156,11 @@ TEST(AdviceTick, TheBarStopsExactlyAtOneHundredThroughTheClamp)
     }
 }
 
-TEST(ReCalculate, TickInTheWorkedSecondDrawsOffsetThreeAndStepsThree)
+TEST(ReCalculate, FromNinetyNineTheStepOfThreeClampsToOneHundredAndEndsTheRun)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     b.RecalculateTimer->SetEnabled(true);
-    b.RecalculateTimerTimer(b.RecalculateTimer);
-    EXPECT_EQ(b.ReCalculate->Tag, 3);
-    EXPECT_EQ(b.CGauge2->Progress(), 3);
-    EXPECT_TRUE(b.RecalculateTimer->Enabled());
-
-    // From 99 the same step of 3 clamps to 100 and ends the run.
     b.CGauge2->SetProgress(99);
     b.ReCalculate->Tag = 1;
     b.RecalculateTimerTimer(b.RecalculateTimer);
@@ -174,20 +173,9 @@ TEST(ReCalculate, TickInTheWorkedSecondDrawsOffsetThreeAndStepsThree)
     EXPECT_EQ(lit_tile_count(b), 37);
 }
 
-TEST(ReCalculate, OffsetThreeShiftsARemainderOfFiveToRed)
-{
-    std::uint32_t second = find_second([](std::int32_t, std::int32_t d2) { return d2 % 6 == 5; });
-    BoardHarness h(second);
-    TMorvane_3& b = h.board();
-    b.ReCalculate->Tag = 3;
-    b.Timer1->SetEnabled(true);
-    b.Timer1Timer(b.Timer1);
-    EXPECT_EQ(b.Current_Bet->Tag, 2);
-}
-
 TEST(ReCalculate, AClickStartsTheRunOnlyWhileEnabledAndIdle)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     // Created disabled: a click reaches nothing.
     h.click(*b.ReCalculate);
@@ -223,13 +211,13 @@ TEST(AnimationLength, TheLargestStepsGiveTheShortestRuns)
         int ticks;
     } const cases[] = {
         { "new advice, steps of 5", new_advice_5, [](BoardHarness& h) { click_tile(h, 0); }, &TMorvane_3::Timer1, 20 },
-        { "kept advice, steps of 4", worked_second,
+        { "kept advice, steps of 4", pinned_second,
             [](BoardHarness& h) {
                 h.board().Current_Bet->Tag = 0;
                 click_tile(h, 1);
             },
             &TMorvane_3::Timer2, 25 },
-        { "re-calculate, steps of 3", worked_second,
+        { "re-calculate, steps of 3", pinned_second,
             [](BoardHarness& h) {
                 h.board().ReCalculate->SetEnabled(true);
                 h.board().ReCalculate->Click();
@@ -256,7 +244,7 @@ TEST(AnimationLength, TheLargestStepsGiveTheShortestRuns)
 
 TEST(Spin, FromClickToLitBadge)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     click_tile(h, 17);
     EXPECT_EQ(b.Current_Num->Tag, 17);
@@ -307,7 +295,7 @@ TEST(Spin, ScoringOfEachCase)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        BoardHarness h(worked_second);
+        BoardHarness h(pinned_second);
         TMorvane_3& b = h.board();
         b.Current_Bet->Tag = c.bet_before;
         click_tile(h, c.number);
@@ -323,12 +311,12 @@ TEST(Spin, ScoringOfEachCase)
 
 TEST(Spin, AWinLightsTheSameBadgeAgainAndAMissDrawsAnew)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     click_tile(h, 4); // first spin: a miss, new advice
     h.run_until_idle();
     std::int32_t advice = b.Current_Bet->Tag;
-    ASSERT_EQ(advice, 3) << "BLACK, drawn in the worked second";
+    ASSERT_EQ(advice, 3) << "BLACK, drawn in the pinned second";
     click_tile(h, 4); // BLACK covers 4
     EXPECT_TRUE(b.Timer2->Enabled());
     h.run_until_idle();
@@ -347,7 +335,7 @@ TEST(Spin, AWinLightsTheSameBadgeAgainAndAMissDrawsAnew)
 
 TEST(Spin, ProcessorBeforeAnyNumberDoesNothing)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     b.Processor->Click();
     EXPECT_FALSE(b.Timer1->Enabled());
@@ -378,7 +366,7 @@ TEST(BusyRule, ClicksOnTilesChangeNothingWhileBusy)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        BoardHarness h(worked_second);
+        BoardHarness h(pinned_second);
         TMorvane_3& b = h.board();
         c.start(h);
         h.advance(100);
@@ -402,7 +390,7 @@ TEST(BusyRule, ClicksOnTilesChangeNothingWhileBusy)
 
 TEST(BusyRule, ADoubleClickIsScoredOnce)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     click_tile(h, 12);
     click_tile(h, 12);
@@ -432,7 +420,7 @@ CircleInk circle_ink(BoardHarness const& h)
 
 TEST(StatusCaptions, BeforeTheFirstSpinTheCircleIsBlankAndTheHiddenCaptionsMirrorTheTags)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     h.advance(20);
     TMorvane_3& b = h.board();
     EXPECT_EQ(b.Current_Num->Caption(), "");
@@ -446,7 +434,7 @@ TEST(StatusCaptions, TheCircleShowsTheNumberWithinOneTickCentred)
 {
     for (int number : { 0, 7, 17, 36 }) {
         SCOPED_TRACE(number);
-        BoardHarness h(worked_second);
+        BoardHarness h(pinned_second);
         h.advance(20);
         h.advance(7); // clicks fall between ticks
         click_tile(h, number);
@@ -461,7 +449,7 @@ TEST(StatusCaptions, TheCircleShowsTheNumberWithinOneTickCentred)
 
 TEST(StatusCaptions, CountsOfTenAndMoreHaveNoPadding)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     b.Wins->Tag = 10;
     b.Miss->Tag = 11;
@@ -474,7 +462,7 @@ TEST(StatusCaptions, CountsOfTenAndMoreHaveNoPadding)
 
 TEST(StatusCaptions, ATickThatChangesNoTextRepaintsNothing)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     h.advance(20); // the first tick blanks the circle
     h.backend().reset_present_counters();
     h.advance(200);
@@ -490,7 +478,7 @@ TEST(StatusCaptions, ATickThatChangesNoTextRepaintsNothing)
 
 TEST(StatusCaptions, TheSameNumberTwiceLeavesTheCircleAndMovesTheCounts)
 {
-    BoardHarness h(worked_second);
+    BoardHarness h(pinned_second);
     TMorvane_3& b = h.board();
     click_tile(h, 22);
     h.run_until_idle();
@@ -504,7 +492,8 @@ TEST(StatusCaptions, TheSameNumberTwiceLeavesTheCircleAndMovesTheCounts)
 
 // --- a replay against a model of the rules ----------------------------------
 
-// The advisor's rules, compactly, for checking a long scripted session.
+// The advisor's scoring and bar, compactly, for checking a long scripted
+// session; which bet covers which number comes from the reference model.
 struct AdvisorModel {
     int number = -1;
     int bet = -1;
@@ -514,29 +503,12 @@ struct AdvisorModel {
     int offset = 0;
     enum { idle, new_advice, kept_advice } running = idle;
 
-    static bool covers(int bet_index, int n)
-    {
-        static int const red[] = { 1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36 };
-        if (n < 1 || n > 36)
-            return false;
-        bool is_red = std::find(std::begin(red), std::end(red), n) != std::end(red);
-        switch (bet_index) {
-        case 0: return n <= 18;
-        case 1: return n % 2 == 0;
-        case 2: return is_red;
-        case 3: return !is_red;
-        case 4: return n % 2 == 1;
-        case 5: return n >= 19;
-        default: return false;
-        }
-    }
-
     void spin(int n)
     {
         number = n;
         if (n == 0) {
             running = new_advice;
-        } else if (covers(bet, n)) {
+        } else if (model::covers(bet, n)) {
             ++wins;
             running = kept_advice;
         } else {
