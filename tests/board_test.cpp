@@ -286,7 +286,7 @@ TEST(Board, TheWindowGreyShowsWhereNothingCoversTheClientArea)
     }
 }
 
-TEST(Board, CurrentNumberShowsTheDesignTextUntilTheFirstTickThenBlank)
+TEST(Board, CurrentNumberShowsItsStartingCaptionUntilTheFirstTickThenBlank)
 {
     BoardHarness h;
     auto yellow_pixels = [&] {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(SeededDraw, FollowsTheWorkedExample)
+// Second 1000000000, stepped by hand: the state after each step and the draws.
+TEST(SeededDraw, ReseedAndThreeDrawsGiveTheKnownStatesAndValues)
 {
     advisor::SeededDraw draw;
     draw.reseed(1000000000u);

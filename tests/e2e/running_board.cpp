@@ -108,7 +108,7 @@ RunningBoard::RunningBoard(XSession& x, Environment const& environment)
     if (!m_window)
         throw std::runtime_error("the window did not appear; stderr: " + m_process->standard_error());
     // Settled once the grid shows all its lit tiles and the status refresh
-    // has blanked the number circle's design text.
+    // has blanked the number circle's starting caption.
     bool painted = false;
     wait_look([](BoardLook const& look) { return look.all_lit() && look.yellow_pixels_in_circle == 0; },
         std::chrono::seconds(5), &painted);

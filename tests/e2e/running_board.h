@@ -16,7 +16,7 @@ namespace e2e {
 inline constexpr int client_width = 441;
 inline constexpr int client_height = 226;
 
-// Where the design puts things, in client coordinates.
+// Where the board puts things, in client coordinates.
 ScreenRect tile_rect(int number);
 ScreenRect badge_picture_rect(int bet_index); // the 42 x 21 picture in the badge's top-left corner
 inline constexpr ScreenRect number_circle { 209, 198, 15, 13 };

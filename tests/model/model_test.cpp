@@ -383,7 +383,8 @@ std::uint64_t session_seed(std::uint64_t seed, std::uint64_t session)
 
 }
 
-TEST(ReferenceModel, DrawFollowsTheWorkedExample)
+// Second 1000000000: the seed every known-value check of the draw starts from.
+TEST(ReferenceModel, DrawReseededAtAKnownSecondGivesItsKnownValues)
 {
     model::SeededLcg draw;
     draw.reseed(1000000000u);
@@ -393,7 +394,7 @@ TEST(ReferenceModel, DrawFollowsTheWorkedExample)
     EXPECT_EQ(draw.draw(), 156159598);
 }
 
-TEST(ReferenceModel, TicksFollowTheWorkedExamples)
+TEST(ReferenceModel, TicksAtAKnownSecondStepTheBarsAndDrawTheBet)
 {
     struct Case {
         char const* name;
@@ -420,7 +421,8 @@ TEST(ReferenceModel, TicksFollowTheWorkedExamples)
     }
 }
 
-TEST(ReferenceModel, CoverageMatchesTheTellingNumbers)
+// The numbers where a range ends or the colours change their parity.
+TEST(ReferenceModel, CoversTheNumbersAtTheRangeAndColourEdges)
 {
     struct Case {
         int number;
