@@ -1,6 +1,7 @@
 // The board's pictures as committed in assets/: their sizes, the places and
 // colours the board relies on, and that the generator still makes them.
-// Expected numbers are the board design's own; nothing here draws.
+// The expected places and colours are written out by hand from how the board
+// must look, not taken from the generator; nothing here draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "board/bmp.h"
+#include "tests/model/reference_board.h"
 
 namespace {
 
@@ -107,10 +109,8 @@ TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize) {
 
 // ---- tiles -----------------------------------------------------------------
 
-bool is_red_number(int n) {
-    static const std::set<int> red{1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
-    return red.count(n) != 0;
-}
+// The red set from the reference model, which shares no code with the generator.
+bool is_red_number(int n) { return model::is_red(n); }
 
 TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike) {
     std::vector<std::string> names{"tile_crossed.bmp"};
@@ -635,8 +635,14 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
 
 TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
     const std::string generator = PICTURE_GEN_PATH;
-    if (generator.empty())
-        GTEST_SKIP() << "picture_gen was not built (cairo or freetype2 development files missing)";
+    if (generator.empty()) {
+        // Continuous integration must run this check, not quietly pass it by.
+        const std::string ci = std::getenv("CI") ? std::getenv("CI") : "";
+        const std::string missing = "picture_gen was not built (cairo or freetype2 development files missing)";
+        if (ci == "true" || ci == "TRUE" || ci == "True" || ci == "1")
+            FAIL() << missing << ", and CI=true requires this check";
+        GTEST_SKIP() << "skipped because " << missing;
+    }
     std::string scratch = (fs::temp_directory_path() / "pictures_test.XXXXXX").string();
     ASSERT_NE(mkdtemp(scratch.data()), nullptr);
     const std::string command = "'" + generator + "' '" + scratch + "'";
