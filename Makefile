@@ -41,7 +41,8 @@ deps:
 deps-run:
 	./tools/install-deps.sh run
 
-# Draws assets/*.bmp anew and renders the screenshots in docs/ from them.
+# Draws assets/*.bmp anew and renders the screenshots and the animated spin
+# in docs/ from them.
 pictures: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) --target picture_gen
