@@ -35,11 +35,20 @@ if [ -z "${MORVANE_VALGRIND_OWN_DISPLAY:-}" ]; then
 fi
 
 pid=""
+sleeper=""
+# Sleeps in the background, so that a signal is acted on at once, not after the sleep.
+nap() {
+    sleep "$1" &
+    sleeper=$!
+    wait "$sleeper"
+    sleeper=""
+}
 # Ends the program under valgrind, if it still runs, within about a second:
 # with_display.sh gives this script a few seconds before it forces it.
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
+    [ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null
     if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then
         for _ in $(seq 20); do
             kill -0 "$pid" 2>/dev/null || break
@@ -72,15 +81,15 @@ for _ in $(seq 600); do
     sleep 0.1
 done
 [ -n "$window" ] || fail "the window never appeared within 60 s"
-sleep 3 # the first paint and some status ticks, slowed down by memcheck
+nap 3 # the first paint and some status ticks, slowed down by memcheck
 click() { timeout 10 xdotool mousemove --window "$window" "$1" "$2" click 1 || fail "xdotool could not click"; }
 click 216 132  # 17: the first spin, a miss, starts the new-advice animation
-sleep 0.3
+nap 0.3
 click 56 100   # 3, crossed out while the animation runs: nothing
 click 216 132  # 17 again while busy: ignored
-sleep 8        # the animation ends, the advice lights
+nap 8          # the animation ends, the advice lights
 click 23 132   # 0: a zero, the new-advice animation again
-sleep 0.5
+nap 0.5
 timeout 10 xdotool mousemove --window "$window" 380 63 || fail "xdotool could not move the pointer" # over Re-Calculate, disabled
 # Close in the middle of the animation.
 timeout 10 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 || fail "xdotool could not send Alt+F4"
