@@ -1,9 +1,17 @@
 // Morvane 3.0: opens the board window on the real display and runs it.
+// The one place that picks the platform's backend.
 #include "app/entry.h"
-#include "framework/sdl/sdl_backend.h"
+
+#if defined(_WIN32)
+#    include "framework/win32/win32_backend.h"
+using PlatformBackend = fw::win32::Win32Backend;
+#else
+#    include "framework/sdl/sdl_backend.h"
+using PlatformBackend = fw::sdl::SdlBackend;
+#endif
 
 int main()
 {
-    fw::sdl::SdlBackend display;
+    PlatformBackend display;
     return app::run_morvane(display);
 }

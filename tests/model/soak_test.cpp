@@ -16,13 +16,23 @@ namespace {
 long long live_allocations = 0;
 long long live_bytes = 0;
 
+// The bytes the C library really set aside for `p`.
+long long allocated_bytes(void* p)
+{
+#if defined(_WIN32)
+    return static_cast<long long>(_msize(p));
+#else
+    return static_cast<long long>(malloc_usable_size(p));
+#endif
+}
+
 void* counted_alloc(std::size_t size)
 {
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
     ++live_allocations;
-    live_bytes += static_cast<long long>(malloc_usable_size(p));
+    live_bytes += allocated_bytes(p);
     return p;
 }
 
@@ -31,7 +41,7 @@ void counted_free(void* p) noexcept
     if (!p)
         return;
     --live_allocations;
-    live_bytes -= static_cast<long long>(malloc_usable_size(p));
+    live_bytes -= allocated_bytes(p);
     std::free(p);
 }
 

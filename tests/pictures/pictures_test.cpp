@@ -633,6 +633,9 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
 
 // ---- the generator ---------------------------------------------------------
 
+// The generator is a build-time tool of the native build, where this check
+// runs; a Windows build checks the same committed pictures above.
+#if !defined(_WIN32)
 TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
     const std::string generator = PICTURE_GEN_PATH;
     if (generator.empty()) {
@@ -660,5 +663,6 @@ TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
     }
     fs::remove_all(scratch);
 }
+#endif
 
 }  // namespace

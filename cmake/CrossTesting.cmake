@@ -1,0 +1,22 @@
+# Tests of a Windows cross build run under wine on the build machine: CTest
+# runs each test program through tools/wine/run_under_wine.sh, which keeps a
+# wine prefix of this build's own. GoogleTest is built from Debian's sources
+# with the cross compiler.
+find_program(MORVANE_WINE wine REQUIRED)
+find_program(MORVANE_WINESERVER wineserver REQUIRED)
+
+set(MORVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine/run_under_wine.sh;${MORVANE_WINEPREFIX}")
+
+find_path(MORVANE_GOOGLETEST_SOURCE CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT MORVANE_GOOGLETEST_SOURCE)
+    message(FATAL_ERROR "The cross build needs GoogleTest's sources in /usr/src/googletest (package googletest).")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${MORVANE_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+if(NOT TARGET GTest::gtest_main) # GoogleTest 1.11 and later name them itself
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+endif()
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST) # the test programs run under wine only once they are built

@@ -1,0 +1,294 @@
+#include "framework/win32/win32_backend.h"
+
+#include "framework/exception.h"
+#include "framework/form.h"
+#include "framework/win32/wide_text.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+
+namespace fw::win32 {
+
+namespace {
+
+wchar_t const window_class_name[] = L"MorvaneBoard";
+// The application icon's resource id, from the program's resource script.
+constexpr WORD application_icon_id = 1;
+
+DWORD const window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+
+std::string last_error_text()
+{
+    DWORD code = GetLastError();
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+            | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string result = "error " + std::to_string(code);
+    if (length && text) {
+        int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        std::string message(static_cast<std::size_t>(std::max(size, 0)), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), message.data(), size, nullptr, nullptr);
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+            message.pop_back();
+        result = message + " (" + result + ")";
+    }
+    if (text)
+        LocalFree(text);
+    return result;
+}
+
+}
+
+Win32Backend::Win32Backend()
+    : m_previous_clock(install_clock(this))
+{
+    // Always succeeds on Windows XP and later.
+    QueryPerformanceFrequency(&m_counts_per_second);
+}
+
+Win32Backend::~Win32Backend()
+{
+    close_window();
+    if (m_window_class)
+        UnregisterClassW(window_class_name, m_instance);
+    if (&clock() == this)
+        install_clock(m_previous_clock);
+}
+
+std::uint64_t Win32Backend::monotonic_ms() const
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    auto counts = static_cast<std::uint64_t>(now.QuadPart);
+    auto per_second = static_cast<std::uint64_t>(m_counts_per_second.QuadPart);
+    // Split to keep counts * 1000 from overflowing after a long uptime.
+    return counts / per_second * 1000 + counts % per_second * 1000 / per_second;
+}
+
+std::uint32_t Win32Backend::calendar_second() const
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    // 100-nanosecond intervals since 1601-01-01; 11644473600 s lie between that and 1970-01-01.
+    std::uint64_t ticks = (std::uint64_t { now.dwHighDateTime } << 32) | now.dwLowDateTime;
+    return static_cast<std::uint32_t>(ticks / 10'000'000u - 11'644'473'600u);
+}
+
+void Win32Backend::initialize()
+{
+    m_instance = GetModuleHandleW(nullptr);
+    m_arrow = LoadCursorW(nullptr, IDC_ARROW);
+    m_hand = LoadCursorW(nullptr, IDC_HAND);
+    WNDCLASSEXW window_class {};
+    window_class.cbSize = sizeof(window_class);
+    // No CS_HREDRAW/CS_VREDRAW and no background brush: every client pixel
+    // comes from the framebuffer, so Windows has nothing to erase.
+    window_class.lpfnWndProc = &Win32Backend::window_proc;
+    window_class.hInstance = m_instance;
+    window_class.hCursor = nullptr; // set in WM_SETCURSOR
+    window_class.hIcon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(application_icon_id), IMAGE_ICON,
+        GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    window_class.hIconSm = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(application_icon_id), IMAGE_ICON,
+        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    window_class.lpszClassName = window_class_name;
+    m_window_class = RegisterClassExW(&window_class);
+    if (!m_window_class)
+        throw Exception("Cannot register the window class: " + last_error_text());
+}
+
+void Win32Backend::open_window(TForm const& form)
+{
+    if (!m_window_class)
+        throw Exception("Cannot create the window: the backend is not initialised.");
+    DWORD style = window_style;
+    if (form.Resizable)
+        style |= WS_THICKFRAME;
+    if (form.MinimizeBox)
+        style |= WS_MINIMIZEBOX;
+    if (form.MaximizeBox)
+        style |= WS_MAXIMIZEBOX;
+    DWORD ex_style = form.StayOnTop ? WS_EX_TOPMOST : 0;
+    // The form gives the client size; Windows wants the outer one.
+    RECT outer { 0, 0, form.ClientWidth(), form.ClientHeight() };
+    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    if (!m_surface.create(form.ClientWidth(), form.ClientHeight()))
+        throw Exception("Cannot create the window's drawing surface: " + last_error_text());
+    m_window = CreateWindowExW(ex_style, window_class_name, widen(form.Caption).c_str(), style, form.Left, form.Top,
+        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, m_instance, this);
+    if (!m_window)
+        throw Exception("Cannot create the window: " + last_error_text());
+}
+
+void Win32Backend::close_window()
+{
+    if (m_window) {
+        // Keep the window procedure from reaching a backend that is going.
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        DestroyWindow(m_window);
+    }
+    m_window = nullptr;
+    m_shown = false;
+    m_button_down = false;
+    m_tracking_leave = false;
+    m_surface.destroy();
+    m_input = {};
+}
+
+void Win32Backend::show_once()
+{
+    if (m_shown || !m_window)
+        return;
+    m_shown = true;
+    // Shown only now, with the first frame in the surface, so the window
+    // never appears blank. SW_SHOW activates it.
+    ShowWindow(m_window, SW_SHOW);
+    SetForegroundWindow(m_window);
+    UpdateWindow(m_window);
+}
+
+bool Win32Backend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event)
+{
+    show_once();
+    for (;;) {
+        MSG message;
+        while (m_input.empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                m_input.push({ InputEvent::Kind::CloseRequest, {} });
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (!m_input.empty()) {
+            event = m_input.pop();
+            return true;
+        }
+        DWORD timeout = INFINITE;
+        if (deadline_ms) {
+            std::uint64_t now = monotonic_ms();
+            if (*deadline_ms <= now)
+                return false;
+            // Never INFINITE (0xFFFFFFFF) by accident.
+            timeout = static_cast<DWORD>(std::min<std::uint64_t>(*deadline_ms - now, 0x7FFFFFFF));
+        }
+        // The wait ends late by up to the system timer's period (15.6 ms by
+        // default); the timers keep their cadence because they re-arm from
+        // their deadlines, not from the moment they fire.
+        MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void Win32Backend::present(Framebuffer const& frame, std::span<Rect const> rects)
+{
+    if (!m_window || !m_surface.ready() || rects.empty())
+        return;
+    HDC dc = m_shown ? GetDC(m_window) : nullptr;
+    for (Rect const& rect : rects) {
+        Rect copied = m_surface.copy_from(frame, rect);
+        if (dc)
+            m_surface.blit_to(dc, copied);
+    }
+    if (dc)
+        ReleaseDC(m_window, dc);
+    show_once();
+}
+
+void Win32Backend::show_error(std::string_view title, std::string_view message)
+{
+    // Owned by the board, so that it opens above an always-on-top window and
+    // the board takes no clicks while it is open.
+    HWND owner = m_window && IsWindow(m_window) ? m_window : nullptr;
+    MessageBoxW(owner, widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TOPMOST));
+}
+
+LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        auto const* create = reinterpret_cast<CREATESTRUCTW const*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!backend || backend->m_window != window)
+        return DefWindowProcW(window, message, wparam, lparam);
+    return backend->handle_message(message, wparam, lparam);
+}
+
+LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    Point at { GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam) };
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        // Captured, so that a release outside the window still ends the press.
+        SetCapture(m_window);
+        m_button_down = true;
+        m_input.push({ InputEvent::Kind::Press, at });
+        return 0;
+    case WM_LBUTTONUP:
+        m_button_down = false;
+        if (GetCapture() == m_window)
+            ReleaseCapture();
+        m_input.push({ InputEvent::Kind::Release, at });
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Taken away mid-press (a system dialog, Alt+Tab): the press ends
+        // where nothing can be clicked, which clicks nothing.
+        if (m_button_down) {
+            m_button_down = false;
+            m_input.push({ InputEvent::Kind::Release, { -1, -1 } });
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (!m_tracking_leave) {
+            TRACKMOUSEEVENT track { sizeof(track), TME_LEAVE, m_window, 0 };
+            m_tracking_leave = TrackMouseEvent(&track) != FALSE;
+        }
+        m_input.push({ InputEvent::Kind::Move, at });
+        return 0;
+    case WM_MOUSELEAVE:
+        m_tracking_leave = false;
+        m_input.push({ InputEvent::Kind::Leave, {} });
+        return 0;
+    case WM_SETCURSOR:
+        // Ours in the client area only; the frame keeps the system's sizing
+        // and arrow cursors.
+        if (LOWORD(lparam) == HTCLIENT) {
+            SetCursor(m_cursor == TCursor::crHandPoint ? m_hand : m_arrow);
+            return TRUE;
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1; // WM_PAINT covers every pixel
+    case WM_PAINT: {
+        // Windows lost part of the window's pixels: the surface still holds them.
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(m_window, &paint);
+        if (dc) {
+            RECT const& r = paint.rcPaint;
+            m_surface.blit_to(dc, { r.left, r.top, r.right - r.left, r.bottom - r.top });
+        }
+        EndPaint(m_window, &paint);
+        return 0;
+    }
+    case WM_CLOSE:
+        // The close box, Close on the window menu and Alt+F4 all end here.
+        // The loop decides; the window stays until the application closes it.
+        m_input.push({ InputEvent::Kind::CloseRequest, {} });
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE; // nothing to save: log-off and shutdown may go ahead
+    case WM_ENDSESSION:
+        // The session ends after this returns: the loop ends the program as
+        // for the close box, without a prompt.
+        if (wparam)
+            m_input.push({ InputEvent::Kind::CloseRequest, {} });
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_window, message, wparam, lparam);
+}
+
+}

@@ -1,0 +1,53 @@
+// The real window on Windows, with plain Win32 and GDI: the client area is
+// our framebuffer, kept in a DIB section and copied to the window one changed
+// rectangle at a time. Knows nothing of the board.
+#pragma once
+
+#include "framework/backend.h"
+#include "framework/clock.h"
+#include "framework/win32/dib_surface.h"
+#include "framework/win32/input_queue.h"
+
+#include <windows.h>
+
+namespace fw::win32 {
+
+class Win32Backend final : public Backend, public Clock {
+public:
+    Win32Backend();
+    ~Win32Backend() override;
+    Win32Backend(Win32Backend const&) = delete;
+    Win32Backend& operator=(Win32Backend const&) = delete;
+
+    std::uint64_t monotonic_ms() const override;
+    std::uint32_t calendar_second() const override;
+
+    void initialize() override;
+    void open_window(TForm const& form) override;
+    void close_window() override;
+    bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
+    void present(Framebuffer const& frame, std::span<Rect const> rects) override;
+    void set_cursor(TCursor cursor) override { m_cursor = cursor; }
+    void show_error(std::string_view title, std::string_view message) override;
+
+private:
+    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    void show_once();
+
+    Clock const* m_previous_clock = nullptr;
+    LARGE_INTEGER m_counts_per_second {};
+    HINSTANCE m_instance = nullptr;
+    ATOM m_window_class = 0;
+    HWND m_window = nullptr;
+    bool m_shown = false;
+    bool m_button_down = false;
+    bool m_tracking_leave = false;
+    TCursor m_cursor = TCursor::crDefault;
+    HCURSOR m_arrow = nullptr;
+    HCURSOR m_hand = nullptr;
+    DibSurface m_surface;
+    InputQueue m_input;
+};
+
+}

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs the Windows build's tests under wine: a fresh wine prefix of this run's
+# own, one wineserver kept warm for the whole run (starting one costs seconds
+# a test), and both gone at the end, whatever happens.
+#
+# usage: ctest_under_wine.sh [CTEST ARGUMENT...]   (added to ctest --preset windows)
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine_environment.sh"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-wine.XXXXXX") || { echo "ctest_under_wine: cannot make a scratch folder" >&2; exit 1; }
+[ -d "$scratch" ] || { echo "ctest_under_wine: no scratch folder" >&2; exit 1; }
+prefix="$scratch/prefix"
+server_started=no
+
+finish() {
+    status=$?
+    trap - EXIT INT TERM
+    if [ "$server_started" = yes ]; then
+        # Ends the wineserver of this prefix only, and with it every wine
+        # process still running in the prefix.
+        WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null || true
+        WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+morvane_wine_environment "$prefix"
+mkdir -p "$prefix"
+# Persistent: the server stays up between tests until -k ends it.
+wineserver -p
+server_started=yes
+echo "ctest_under_wine: making the wine prefix $prefix"
+morvane_wine_prefix_ready "$prefix"
+
+export MORVANE_WINEPREFIX="$prefix"
+# The server and its services are up: the tests need not start them.
+export MORVANE_WINE_WARM=1
+cd "$here/../.."
+ctest --preset windows "$@"

@@ -1,0 +1,41 @@
+# Shell functions shared by the wine scripts: the environment every wine
+# command runs in, and a prefix that is made once and then reused.
+#
+# Why the care with standard output: the first wine program of a server also
+# starts wine's own background services, which inherit its output. A test
+# runner that reads the program's output to its end would then wait for
+# services that live as long as the server. So the services are always
+# started by a command whose output goes nowhere.
+
+# morvane_wine_environment PREFIX: exports what every wine command needs.
+morvane_wine_environment() {
+    export WINEPREFIX="$1"
+    export WINEARCH=win64
+    # No debug chatter, and no offer to install .NET or the HTML engine.
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# morvane_wine_prefix_ready PREFIX: makes the prefix if it is not there yet,
+# and leaves its server and services running (for a few seconds when the
+# server is not persistent). Several tests may ask at once: one makes the
+# prefix, the others wait, bounded.
+morvane_wine_prefix_ready() {
+    case "$1" in
+    /*) ;;
+    *) echo "wine: the prefix must be an absolute path: $1" >&2; return 2 ;;
+    esac
+    mkdir -p "$1" || return 1
+    (
+        if ! flock -w 180 9; then
+            echo "wine: gave up waiting for another process to make $1" >&2
+            exit 1
+        fi
+        if [ ! -f "$1/.morvane-ready" ]; then
+            timeout 180 wine wineboot --init </dev/null >/dev/null 2>&1 || { echo "wine: cannot make the prefix $1" >&2; exit 1; }
+            touch "$1/.morvane-ready"
+        else
+            timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine: cannot start wine in $1" >&2; exit 1; }
+        fi
+    ) 9>"$1.lock"
+}
