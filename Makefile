@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan bench build deps deps-run pictures clean
+.PHONY: run program test test-asan test-windows windows host-tools bench build deps deps-run pictures clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -16,7 +16,22 @@ program: deps-run
 
 test: build
 	ctest --preset $(PRESET)
+	$(MAKE) test-windows
 	$(MAKE) test-asan
+
+# The Windows program, cross-built with mingw-w64: build/windows/morvane.exe.
+# Its build-time tools (font, pictures, icon) come from the native build.
+windows: deps host-tools
+	cmake --preset windows
+	cmake --build --preset windows
+
+host-tools:
+	test -f build/release/CMakeCache.txt || cmake --preset release
+	cmake --build --preset release --target font_baker embed_pictures icon_ico
+
+# Every test of the Windows build under wine, in a fresh prefix of its own.
+test-windows: windows
+	./tools/wine/ctest_under_wine.sh
 
 # Every unit and model test again under AddressSanitizer and UBSan. The
 # real-window runs (e2e, valgrind, the package's window check) stay with the

@@ -12,8 +12,10 @@ morvane_wine_environment() {
     export WINEPREFIX="$1"
     export WINEARCH=win64
     # No debug chatter, and no offer to install .NET or the HTML engine.
+    # winemenubuilder off: it would copy the prefix's Start-menu shortcuts
+    # into the user's own desktop menu, outside the prefix.
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
 # morvane_wine_prefix_ready PREFIX: makes the prefix if it is not there yet,
