@@ -40,6 +40,37 @@ std::string last_error_text()
     return result;
 }
 
+// An opaque icon with the picture's pixels.
+HICON icon_from_picture(TPicture const& picture)
+{
+    BITMAPV5HEADER header {};
+    header.bV5Size = sizeof(header);
+    header.bV5Width = picture.Width;
+    header.bV5Height = -picture.Height;
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO const*>(&header), DIB_RGB_COLORS, &bits,
+        nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    HBITMAP mask = CreateBitmap(picture.Width, picture.Height, 1, 1, nullptr);
+    HICON icon = nullptr;
+    if (colour && bits && mask) {
+        auto* pixels = static_cast<std::uint32_t*>(bits);
+        for (std::size_t i = 0; i < picture.Pixels.size(); ++i)
+            pixels[i] = picture.Pixels[i] | 0xFF000000u; // opaque
+        ICONINFO info { TRUE, 0, 0, mask, colour };
+        icon = CreateIconIndirect(&info);
+    }
+    if (colour)
+        DeleteObject(colour);
+    if (mask)
+        DeleteObject(mask);
+    return icon;
+}
+
 }
 
 Win32Backend::Win32Backend()
@@ -120,6 +151,14 @@ void Win32Backend::open_window(TForm const& form)
         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, m_instance, this);
     if (!m_window)
         throw Exception("Cannot create the window: " + last_error_text());
+    // A program without the icon resource still shows the form's own icon.
+    if (!GetClassLongPtrW(m_window, GCLP_HICON) && form.Icon && !form.Icon->Empty()) {
+        m_icon = icon_from_picture(*form.Icon);
+        if (m_icon) {
+            SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+            SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+        }
+    }
 }
 
 void Win32Backend::close_window()
@@ -135,6 +174,9 @@ void Win32Backend::close_window()
     m_tracking_leave = false;
     m_surface.destroy();
     m_input = {};
+    if (m_icon)
+        DestroyIcon(m_icon);
+    m_icon = nullptr;
 }
 
 void Win32Backend::show_once()

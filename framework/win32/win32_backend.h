@@ -46,6 +46,7 @@ private:
     TCursor m_cursor = TCursor::crDefault;
     HCURSOR m_arrow = nullptr;
     HCURSOR m_hand = nullptr;
+    HICON m_icon = nullptr; // made from the form's picture when the program has no icon resource
     DibSurface m_surface;
     InputQueue m_input;
 };

@@ -1,0 +1,244 @@
+// The Windows backend against a real window: the board's window settings as
+// Windows reports them, window messages turned into the framework's input,
+// the pointer shape in the client area, presented pixels in place, and the
+// wait and the clocks. Runs on a desktop (under wine on the build machine).
+#include "board/unit1.h"
+#include "framework/application.h"
+#include "framework/win32/win32_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <ctime>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using fw::InputEvent;
+using Kind = fw::InputEvent::Kind;
+
+HWND window_of_this_thread()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+            wchar_t title[64] {};
+            GetWindowTextW(window, title, 64);
+            if (std::wstring(title) != L"Morvane 3.0")
+                return TRUE;
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+class Win32Board : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_application = std::make_unique<fw::TApplication>(m_backend);
+        m_application->Initialize();
+        m_application->CreateForm(Morvane_3);
+        m_application->ShowMainForm();
+        m_window = window_of_this_thread();
+        ASSERT_NE(m_window, nullptr);
+        drain();
+    }
+
+    void TearDown() override
+    {
+        m_application.reset();
+        Morvane_3 = nullptr;
+    }
+
+    // Input that is already there, without waiting for more.
+    std::optional<InputEvent> next_input()
+    {
+        InputEvent event;
+        if (m_backend.wait_input(m_backend.monotonic_ms(), event))
+            return event;
+        return std::nullopt;
+    }
+
+    void drain()
+    {
+        while (next_input()) {
+        }
+    }
+
+    fw::win32::Win32Backend m_backend;
+    std::unique_ptr<fw::TApplication> m_application;
+    HWND m_window = nullptr;
+};
+
+TEST_F(Win32Board, TheWindowIsFixedOnTopAndHasTheBoardsSizePlaceAndTitle)
+{
+    LONG style = GetWindowLongW(m_window, GWL_STYLE);
+    LONG ex_style = GetWindowLongW(m_window, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "resizable";
+    EXPECT_FALSE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(ex_style & WS_EX_TOPMOST);
+    EXPECT_TRUE(IsWindowVisible(m_window));
+
+    RECT client {};
+    GetClientRect(m_window, &client);
+    EXPECT_EQ(client.right - client.left, 441);
+    EXPECT_EQ(client.bottom - client.top, 226);
+    RECT outer {};
+    GetWindowRect(m_window, &outer);
+    EXPECT_EQ(outer.left, 218);
+    EXPECT_EQ(outer.top, 157);
+
+    wchar_t title[64] {};
+    GetWindowTextW(m_window, title, 64);
+    EXPECT_STREQ(title, L"Morvane 3.0");
+    // A test program has no icon resource: the window shows the form's own.
+    EXPECT_NE(SendMessageW(m_window, WM_GETICON, ICON_BIG, 0), 0) << "no icon";
+}
+
+TEST_F(Win32Board, WindowMessagesBecomeTheFrameworksInput)
+{
+    struct Case {
+        char const* name;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+        std::optional<Kind> expected;
+        fw::Point at;
+    };
+    Case const cases[] = {
+        { "left button down", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(17, 95), Kind::Press, { 17, 95 } },
+        { "left button up", WM_LBUTTONUP, 0, MAKELPARAM(18, 96), Kind::Release, { 18, 96 } },
+        { "release left of the window, captured", WM_LBUTTONUP, 0, MAKELPARAM(-5, 10), Kind::Release, { -5, 10 } },
+        { "move", WM_MOUSEMOVE, 0, MAKELPARAM(300, 200), Kind::Move, { 300, 200 } },
+        { "leave", WM_MOUSELEAVE, 0, 0, Kind::Leave, {} },
+        { "close box, Close or Alt+F4", WM_CLOSE, 0, 0, Kind::CloseRequest, {} },
+        { "the session ends", WM_ENDSESSION, TRUE, 0, Kind::CloseRequest, {} },
+        { "the session goes on after all", WM_ENDSESSION, FALSE, 0, std::nullopt, {} },
+        { "right button down", WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(17, 95), std::nullopt, {} },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageW(m_window, c.message, c.wparam, c.lparam);
+        auto event = next_input();
+        if (!c.expected) {
+            EXPECT_FALSE(event);
+            continue;
+        }
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->kind, *c.expected);
+        if (event->kind == Kind::Press || event->kind == Kind::Release || event->kind == Kind::Move) {
+            EXPECT_EQ(event->at.x, c.at.x);
+            EXPECT_EQ(event->at.y, c.at.y);
+        }
+        EXPECT_FALSE(next_input()) << "one message, one input";
+    }
+    EXPECT_TRUE(IsWindow(m_window)) << "a close request leaves the closing to the application";
+    EXPECT_TRUE(SendMessageW(m_window, WM_QUERYENDSESSION, 0, 0)) << "log-off must not be held up";
+}
+
+TEST_F(Win32Board, APressCapturesThePointerUntilTheRelease)
+{
+    SendMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(GetCapture(), m_window);
+    SendMessageW(m_window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(GetCapture(), nullptr);
+    drain();
+
+    // Capture taken away mid-press ends the press where nothing can be clicked.
+    SendMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    drain();
+    ReleaseCapture();
+    auto event = next_input();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, Kind::Release);
+    EXPECT_LT(event->at.x, 0);
+}
+
+TEST_F(Win32Board, TheClientAreaShowsTheFrameworksPointerShape)
+{
+    HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    struct Case {
+        char const* name;
+        fw::TCursor cursor;
+        HCURSOR expected;
+    };
+    Case const cases[] = {
+        { "over a lit tile", fw::TCursor::crHandPoint, hand },
+        { "elsewhere", fw::TCursor::crArrow, arrow },
+        { "a control that sets none", fw::TCursor::crDefault, arrow },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCursor(nullptr);
+        m_backend.set_cursor(c.cursor);
+        LRESULT handled = SendMessageW(m_window, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_window),
+            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(GetCursor(), c.expected);
+    }
+}
+
+TEST_F(Win32Board, APartialPresentLandsInItsPlace)
+{
+    // Rows of a partial rectangle counted from the wrong end would land at
+    // the mirrored place; probe inside, on the edges and just outside.
+    fw::Framebuffer frame(441, 226);
+    fw::Rect const all = frame.bounds();
+    frame.fill_rect(all, { 0, 0, 255 }, all);
+    m_backend.present(frame, std::span<fw::Rect const>(&all, 1));
+    fw::Rect const changed { 100, 20, 30, 10 };
+    frame.fill_rect(changed, { 255, 0, 0 }, all);
+    m_backend.present(frame, std::span<fw::Rect const>(&changed, 1));
+    GdiFlush();
+
+    HDC dc = GetDC(m_window);
+    ASSERT_NE(dc, nullptr);
+    struct Probe {
+        int x, y;
+        COLORREF expected;
+    };
+    COLORREF const red = RGB(255, 0, 0);
+    COLORREF const blue = RGB(0, 0, 255);
+    Probe const probes[] = {
+        { 100, 20, red }, { 129, 29, red }, { 115, 25, red }, // corners and middle
+        { 99, 20, blue }, { 130, 29, blue }, { 100, 19, blue }, { 129, 30, blue }, // just outside
+        { 115, 226 - 25, blue }, // the mirrored place
+    };
+    for (auto const& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.expected);
+    }
+    ReleaseDC(m_window, dc);
+}
+
+TEST_F(Win32Board, AWaitEndsAtItsDeadlineOrAtInput)
+{
+    std::uint64_t deadline = m_backend.monotonic_ms() + 30;
+    InputEvent event;
+    EXPECT_FALSE(m_backend.wait_input(deadline, event));
+    EXPECT_GE(m_backend.monotonic_ms(), deadline) << "woke before the deadline";
+
+    PostMessageW(m_window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
+    ASSERT_TRUE(m_backend.wait_input(std::nullopt, event));
+    EXPECT_EQ(event.kind, Kind::Press);
+}
+
+TEST_F(Win32Board, TheCalendarSecondIsTheSystemTime)
+{
+    std::uint32_t second = m_backend.calendar_second();
+    auto system = static_cast<std::uint32_t>(std::time(nullptr));
+    EXPECT_LE(second > system ? second - system : system - second, 1u);
+    std::uint64_t before = m_backend.monotonic_ms();
+    EXPECT_GE(m_backend.monotonic_ms(), before);
+}
+
+}
