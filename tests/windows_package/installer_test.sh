@@ -1,0 +1,254 @@
+#!/bin/sh
+# Installs the program with its installer as a user's silent install would,
+# under wine, and checks the install: the files under Program Files, the
+# Start-menu shortcut, the Add/Remove Programs entry. Starts the program
+# through its shortcut until its window shows, closes it with Alt+F4 and
+# checks that it ended well; then uninstalls silently with the command that
+# Add/Remove Programs keeps, and checks that nothing is left behind.
+#
+# usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt
+# Runs on a display of its own (tests/e2e/with_display.sh). The wine prefix
+# is MORVANE_WINEPREFIX when set (tools/wine/ctest_under_wine.sh), otherwise
+# one of this test's own, whose wineserver it ends at the end.
+set -eu
+
+if [ "$#" -ne 3 ]; then
+    echo "usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt" >&2
+    exit 2
+fi
+setup=$1
+built_exe=$2
+licence=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() {
+    echo "installer_test: $*" >&2
+    exit 1
+}
+say() {
+    echo "installer_test: $*"
+}
+
+[ -f "$setup" ] || fail "no installer at $setup"
+[ -f "$built_exe" ] || fail "no program at $built_exe"
+[ -f "$licence" ] || fail "no licence at $licence"
+[ -n "${DISPLAY:-}" ] || fail "no display: run this test through tests/e2e/with_display.sh"
+for tool in wine wineserver xdotool timeout cmp; do
+    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (tools/install-deps.sh test installs it)"
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-installer.XXXXXX") || fail "cannot make a scratch folder"
+[ -d "$scratch" ] || fail "no scratch folder"
+own_prefix=no
+server_started=no
+program_pid=""
+shell_started_pid=""
+
+finish() {
+    status=$?
+    trap - EXIT INT TERM HUP
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    # The program the shell started for the shortcut, when it outlived a failure.
+    if [ -n "$shell_started_pid" ]; then
+        kill "$shell_started_pid" 2>/dev/null || true
+    fi
+    if [ "$server_started" = yes ]; then
+        # This test's own prefix: its server, and every wine process in it.
+        timeout 30 wineserver -k 2>/dev/null || true
+        timeout 30 wineserver -w 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+. "$here/../../tools/wine/wine_environment.sh"
+if [ -n "${MORVANE_WINEPREFIX:-}" ]; then
+    prefix=$MORVANE_WINEPREFIX
+else
+    prefix=$scratch/prefix
+    own_prefix=yes
+fi
+morvane_wine_environment "$prefix"
+# Shortcuts stay in the prefix: no menu entries for the desktop outside it.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+if [ "$own_prefix" = yes ]; then
+    mkdir -p "$prefix"
+    wineserver -p
+    server_started=yes
+    say "making the wine prefix $prefix"
+    morvane_wine_prefix_ready "$prefix" || fail "cannot make the wine prefix"
+elif [ -z "${MORVANE_WINE_WARM:-}" ]; then
+    morvane_wine_prefix_ready "$prefix" || fail "cannot ready the wine prefix"
+fi
+
+# wine_text SECONDS PROGRAM [ARGUMENT...]: what a console program prints, without CRs.
+wine_text() {
+    seconds=$1
+    shift
+    timeout "$seconds" wine "$@" </dev/null 2>/dev/null | tr -d '\r'
+}
+unix_path() {
+    timeout 30 winepath -u "$1" 2>/dev/null </dev/null
+}
+
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane'
+# reg_value VIEW NAME: the value's data, empty when the key or value is not there.
+reg_value() {
+    wine_text 30 reg query "$uninstall_key" /v "$2" "/reg:$1" |
+        sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+reg_key_present() {
+    timeout 30 wine reg query "$uninstall_key" "/reg:$1" </dev/null >/dev/null 2>&1
+}
+
+# Where Windows keeps programs and the all-users Start menu, asked of Windows.
+program_files=$(wine_text 30 cmd /c 'echo %ProgramFiles%')
+program_data=$(wine_text 30 cmd /c 'echo %ProgramData%')
+case "$program_files" in [A-Z]:\\*) ;; *) fail "cannot read %ProgramFiles%: '$program_files'" ;; esac
+case "$program_data" in [A-Z]:\\*) ;; *) fail "cannot read %ProgramData%: '$program_data'" ;; esac
+install_dir_win="$program_files\\Morvane"
+shortcut_win="$program_data\\Microsoft\\Windows\\Start Menu\\Programs\\Morvane 3.0.lnk"
+install_dir=$(unix_path "$install_dir_win")
+shortcut=$(unix_path "$shortcut_win")
+[ -n "$install_dir" ] && [ -n "$shortcut" ] || fail "cannot map the Windows paths to this machine's"
+
+[ ! -e "$install_dir" ] || fail "$install_dir_win is there before the install"
+[ ! -e "$shortcut" ] || fail "the shortcut is there before the install"
+! reg_key_present 64 || fail "the uninstall entry is there before the install"
+
+# --- the silent install -------------------------------------------------------
+say "installing silently"
+started=$(date +%s)
+timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || fail "the installer failed ($?):
+$(cat "$scratch/setup.log")"
+say "installed in $(( $(date +%s) - started )) s"
+
+[ -d "$install_dir" ] || fail "no $install_dir_win after the install"
+cmp -s "$install_dir/morvane.exe" "$built_exe" || fail "the installed morvane.exe is not the built one"
+cmp -s "$install_dir/LICENSE.txt" "$licence" || fail "the installed LICENSE.txt is not the licence"
+[ -f "$install_dir/uninstall.exe" ] || fail "no uninstall.exe in $install_dir_win"
+installed=$(cd "$install_dir" && ls -A | sort | tr '\n' ' ')
+[ "$installed" = "LICENSE.txt morvane.exe uninstall.exe " ] || fail "unexpected files in $install_dir_win: $installed"
+
+[ -f "$shortcut" ] || fail "no Start-menu shortcut at $shortcut_win"
+# A shell link names its target in ANSI or in UTF-16.
+if ! grep -aqiF "$install_dir_win\\morvane.exe" "$shortcut" &&
+    ! LC_ALL=C tr -d '\000' <"$shortcut" | grep -aqiF "$install_dir_win\\morvane.exe"; then
+    fail "the shortcut does not lead to $install_dir_win\\morvane.exe"
+fi
+
+reg_key_present 64 || fail "no uninstall entry $uninstall_key in the 64-bit registry"
+! reg_key_present 32 || fail "the uninstall entry went to the 32-bit registry"
+check_value() {
+    actual=$(reg_value 64 "$1")
+    [ "$actual" = "$2" ] || fail "uninstall entry: $1 is '$actual', not '$2'"
+}
+check_value DisplayName "Morvane 3.0"
+check_value DisplayVersion "3.0.0"
+check_value Publisher "The Morvane developers"
+check_value DisplayIcon "$install_dir_win\\morvane.exe,0"
+check_value InstallLocation "$install_dir_win"
+check_value UninstallString "\"$install_dir_win\\uninstall.exe\""
+check_value QuietUninstallString "\"$install_dir_win\\uninstall.exe\" /S"
+check_value NoModify 0x1
+check_value NoRepair 0x1
+# EstimatedSize is in KiB: the size of the three files, give or take rounding.
+estimated=$(( $(reg_value 64 EstimatedSize) ))
+bytes=$(cat "$install_dir"/* | wc -c)
+[ "$estimated" -ge $(( bytes / 1024 - 4 )) ] && [ "$estimated" -le $(( bytes / 1024 + 4 )) ] ||
+    fail "EstimatedSize is $estimated KiB for $bytes bytes of files"
+say "the files, the shortcut and the uninstall entry are in place"
+
+# --- the installed program, through its shortcut and on its own -------------
+# wait_for_window [PID]: waits up to 30 s for the program's window, or until
+# process PID ends; sets window and window_pid, the window's process.
+wait_for_window() {
+    window=""
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name '^Morvane 3\.0$' 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && break
+        if [ -n "${1:-}" ] && ! kill -0 "$1" 2>/dev/null; then
+            return 1
+        fi
+        sleep 0.1
+    done
+    [ -n "$window" ] || return 1
+    window_pid=$(xdotool getwindowpid "$window" 2>/dev/null) || fail "the window names no process"
+    # wine names each Windows process's command line in /proc: the window
+    # must be the installed program's.
+    command_line=$(tr '\000' ' ' <"/proc/$window_pid/cmdline" 2>/dev/null) || true
+    case "$command_line" in
+    "$install_dir_win\\morvane.exe"*) ;;
+    *) fail "the window is not the installed program's, but that of: $command_line" ;;
+    esac
+}
+# close_window: Alt+F4 to the focused window, a close request as the user makes it.
+close_window() {
+    timeout 10 xdotool windowactivate --sync "$window" || fail "cannot focus the window"
+    timeout 10 xdotool key --clearmodifiers alt+F4 || fail "cannot press Alt+F4"
+}
+# wait_gone PID SECONDS: whether process PID ends within SECONDS.
+wait_gone() {
+    for _ in $(seq $(( $2 * 10 ))); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Opened as Explorer opens the shortcut. The shell starts the program on its
+# own, so the window's process is what to wait for.
+timeout 60 wine start "$shortcut_win" </dev/null >"$scratch/start.log" 2>&1 || fail "the shortcut does not open ($?):
+$(cat "$scratch/start.log")"
+wait_for_window || fail "the shortcut opened no window of the program within 30 s"
+shell_started_pid=$window_pid
+close_window
+wait_gone "$shell_started_pid" 15 || fail "the program did not end within 15 s of Alt+F4"
+shell_started_pid=""
+say "the shortcut starts the installed program, and Alt+F4 ends it"
+
+# Started directly, for its exit status.
+timeout 120 wine "$install_dir_win\\morvane.exe" </dev/null >"$scratch/program.log" 2>&1 &
+program_pid=$!
+if ! wait_for_window "$program_pid"; then
+    kill -0 "$program_pid" 2>/dev/null && fail "the installed program's window did not show within 30 s"
+    exit_status=0
+    wait "$program_pid" || exit_status=$?
+    program_pid=""
+    fail "the installed program ended with status $exit_status before its window showed:
+$(cat "$scratch/program.log")"
+fi
+close_window
+wait_gone "$program_pid" 15 || fail "the program did not end within 15 s of Alt+F4"
+exit_status=0
+wait "$program_pid" || exit_status=$?
+program_pid=""
+[ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status:
+$(cat "$scratch/program.log")"
+say "the installed program shows its window, and Alt+F4 ends it with status 0"
+
+# --- the silent uninstall ------------------------------------------------------
+# As Add/Remove Programs runs it. An NSIS uninstaller copies itself to the
+# temporary folder, starts the copy and returns at once, so wait for the copy's
+# work to show.
+uninstaller="$install_dir_win\\uninstall.exe"
+say "uninstalling silently"
+timeout 60 wine "$uninstaller" /S </dev/null >"$scratch/uninstall.log" 2>&1 || fail "the uninstaller failed ($?):
+$(cat "$scratch/uninstall.log")"
+for _ in $(seq 300); do
+    [ ! -e "$install_dir" ] && [ ! -e "$shortcut" ] && ! reg_key_present 64 && break
+    sleep 0.2
+done
+
+[ ! -e "$install_dir" ] || fail "$install_dir_win is left behind: $(ls -A "$install_dir" | tr '\n' ' ')"
+[ ! -e "$shortcut" ] || fail "the Start-menu shortcut is left behind"
+! reg_key_present 64 || fail "the uninstall entry is left behind"
+! reg_key_present 32 || fail "an uninstall entry is left in the 32-bit registry"
+say "uninstalled: no folder, no shortcut, no uninstall entry left"

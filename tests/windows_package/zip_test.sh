@@ -1,0 +1,67 @@
+#!/bin/sh
+# Unpacks the portable zip into a scratch folder and checks what it holds:
+# exactly morvane.exe, README.txt and LICENSE.txt at the top; the program is
+# the built one; the two texts have Windows line ends, the licence is
+# LICENSE's text and the read-me says what the program needs.
+#
+# usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION
+set -eu
+
+if [ "$#" -ne 4 ]; then
+    echo "usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION" >&2
+    exit 2
+fi
+zip=$1
+built_exe=$2
+licence=$3
+version=$4
+
+fail() {
+    echo "zip_test: $*" >&2
+    exit 1
+}
+
+[ -f "$zip" ] || fail "no zip at $zip"
+[ -f "$built_exe" ] || fail "no program at $built_exe"
+[ -f "$licence" ] || fail "no licence at $licence"
+command -v unzip >/dev/null 2>&1 || fail "unzip is missing (tools/install-deps.sh test installs it)"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-zip.XXXXXX") || fail "cannot make a scratch folder"
+[ -d "$scratch" ] || fail "no scratch folder"
+trap 'rm -rf "$scratch"' EXIT
+
+unzip -tq "$zip" >"$scratch/test.log" 2>&1 || fail "the zip is damaged:
+$(cat "$scratch/test.log")"
+listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[ "$listed" = "LICENSE.txt README.txt morvane.exe " ] || fail "the zip holds: $listed"
+unzip -q "$zip" -d "$scratch/out" || fail "cannot unpack the zip"
+out=$scratch/out
+
+cmp -s "$out/morvane.exe" "$built_exe" || fail "the zip's morvane.exe is not the built one"
+[ "$(head -c 2 "$out/morvane.exe")" = MZ ] || fail "morvane.exe is not a Windows program"
+
+# crlf_only FILE: every line ends in CR LF, the last one too.
+crlf_only() {
+    [ -s "$1" ] || return 1
+    [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' \n')" = 0d0a ] || return 1
+    # No LF without a CR before it, and no stray CR.
+    ! LC_ALL=C grep -qv "$(printf '\r')\$" "$1" || return 1
+    [ "$(LC_ALL=C tr -cd '\r' <"$1" | wc -c)" -eq "$(LC_ALL=C tr -cd '\n' <"$1" | wc -c)" ]
+}
+for text in README.txt LICENSE.txt; do
+    crlf_only "$out/$text" || fail "$text does not have Windows line ends throughout"
+done
+
+LC_ALL=C tr -d '\r' <"$out/LICENSE.txt" >"$scratch/licence"
+cmp -s "$scratch/licence" "$licence" || fail "LICENSE.txt is not LICENSE's text:
+$(diff "$licence" "$scratch/licence")"
+
+LC_ALL=C tr -d '\r' <"$out/README.txt" >"$scratch/readme"
+for phrase in "Morvane" "$version" "morvane.exe" "nothing else" "Delete morvane.exe" "LICENSE.txt"; do
+    grep -qF "$phrase" "$scratch/readme" || fail "README.txt does not mention '$phrase'"
+done
+# Plain text that Notepad shows as it is: printable ASCII, no tabs.
+if LC_ALL=C grep -n '[^ -~]' "$scratch/readme" >&2; then
+    fail "README.txt has characters other than printable ASCII (above)"
+fi
+echo "zip_test: $(basename "$zip") holds morvane.exe, README.txt and LICENSE.txt as they should be"
