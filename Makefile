@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan test-windows windows host-tools bench build deps deps-run pictures clean
+.PHONY: run program test test-asan test-windows windows windows-package host-tools bench build deps deps-run pictures clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -32,6 +32,11 @@ host-tools:
 # Every test of the Windows build under wine, in a fresh prefix of its own.
 test-windows: windows
 	./tools/wine/ctest_under_wine.sh
+
+# What Windows users download: build/windows/morvane-3.0.0-windows-x64.zip
+# and build/windows/morvane-3.0.0-setup.exe.
+windows-package: windows
+	cmake --build --preset windows --target windows_package
 
 # Every unit and model test again under AddressSanitizer and UBSan. The
 # real-window runs (e2e, valgrind, the package's window check) stay with the

@@ -4,6 +4,8 @@
 # a test), and both gone at the end, whatever happens.
 #
 # usage: ctest_under_wine.sh [CTEST ARGUMENT...]   (added to ctest --preset windows)
+# MORVANE_CTEST_DIR, when set, names another Windows build folder to test
+# instead of the preset's (ctest --test-dir DIR --output-on-failure).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,4 +44,8 @@ export MORVANE_WINEPREFIX="$prefix"
 # The server and its services are up: the tests need not start them.
 export MORVANE_WINE_WARM=1
 cd "$here/../.."
-ctest --preset windows "$@"
+if [ -n "${MORVANE_CTEST_DIR:-}" ]; then
+    ctest --test-dir "$MORVANE_CTEST_DIR" --output-on-failure "$@"
+else
+    ctest --preset windows "$@"
+fi
