@@ -99,10 +99,10 @@ unix_path() {
 }
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane'
-# reg_value VIEW NAME: the value's data, empty when the key or value is not there.
+# reg_value NAME: the value's data in the uninstall entry read last, empty
+# when it is not there.
 reg_value() {
-    wine_text 30 reg query "$uninstall_key" /v "$2" "/reg:$1" |
-        sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p" "$scratch/entry.txt"
 }
 reg_key_present() {
     timeout 30 wine reg query "$uninstall_key" "/reg:$1" </dev/null >/dev/null 2>&1
@@ -146,8 +146,9 @@ fi
 
 reg_key_present 64 || fail "no uninstall entry $uninstall_key in the 64-bit registry"
 ! reg_key_present 32 || fail "the uninstall entry went to the 32-bit registry"
+wine_text 30 reg query "$uninstall_key" /reg:64 >"$scratch/entry.txt"
 check_value() {
-    actual=$(reg_value 64 "$1")
+    actual=$(reg_value "$1")
     [ "$actual" = "$2" ] || fail "uninstall entry: $1 is '$actual', not '$2'"
 }
 check_value DisplayName "Morvane 3.0"
@@ -160,7 +161,7 @@ check_value QuietUninstallString "\"$install_dir_win\\uninstall.exe\" /S"
 check_value NoModify 0x1
 check_value NoRepair 0x1
 # EstimatedSize is in KiB: the size of the three files, give or take rounding.
-estimated=$(( $(reg_value 64 EstimatedSize) ))
+estimated=$(( $(reg_value EstimatedSize) ))
 bytes=$(cat "$install_dir"/* | wc -c)
 [ "$estimated" -ge $(( bytes / 1024 - 4 )) ] && [ "$estimated" -le $(( bytes / 1024 + 4 )) ] ||
     fail "EstimatedSize is $estimated KiB for $bytes bytes of files"
@@ -203,17 +204,6 @@ wait_gone() {
     return 1
 }
 
-# Opened as Explorer opens the shortcut. The shell starts the program on its
-# own, so the window's process is what to wait for.
-timeout 60 wine start "$shortcut_win" </dev/null >"$scratch/start.log" 2>&1 || fail "the shortcut does not open ($?):
-$(cat "$scratch/start.log")"
-wait_for_window || fail "the shortcut opened no window of the program within 30 s"
-shell_started_pid=$window_pid
-close_window
-wait_gone "$shell_started_pid" 15 || fail "the program did not end within 15 s of Alt+F4"
-shell_started_pid=""
-say "the shortcut starts the installed program, and Alt+F4 ends it"
-
 # Started directly, for its exit status.
 timeout 120 wine "$install_dir_win\\morvane.exe" </dev/null >"$scratch/program.log" 2>&1 &
 program_pid=$!
@@ -233,6 +223,17 @@ program_pid=""
 [ "$exit_status" -eq 0 ] || fail "the program ended with status $exit_status:
 $(cat "$scratch/program.log")"
 say "the installed program shows its window, and Alt+F4 ends it with status 0"
+
+# Opened as Explorer opens the shortcut. The shell starts the program on its
+# own, so the window's process is what to wait for.
+timeout 60 wine start "$shortcut_win" </dev/null >"$scratch/start.log" 2>&1 || fail "the shortcut does not open ($?):
+$(cat "$scratch/start.log")"
+wait_for_window || fail "the shortcut opened no window of the program within 30 s"
+shell_started_pid=$window_pid
+close_window
+wait_gone "$shell_started_pid" 15 || fail "the program did not end within 15 s of Alt+F4"
+shell_started_pid=""
+say "the shortcut starts the installed program, and Alt+F4 ends it"
 
 # --- the silent uninstall ------------------------------------------------------
 # As Add/Remove Programs runs it. An NSIS uninstaller copies itself to the
