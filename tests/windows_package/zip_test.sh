@@ -4,17 +4,19 @@
 # the built one; the two texts have Windows line ends, the licence is
 # LICENSE's text and the read-me says what the program needs.
 #
-# usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION
+# usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE
+# (CMake's own archive tool unpacks it: Windows users' unzip is Explorer's.)
 set -eu
 
-if [ "$#" -ne 4 ]; then
-    echo "usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION" >&2
+if [ "$#" -ne 5 ]; then
+    echo "usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE" >&2
     exit 2
 fi
-zip=$1
+zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 built_exe=$2
 licence=$3
 version=$4
+cmake=$5
 
 fail() {
     echo "zip_test: $*" >&2
@@ -24,18 +26,21 @@ fail() {
 [ -f "$zip" ] || fail "no zip at $zip"
 [ -f "$built_exe" ] || fail "no program at $built_exe"
 [ -f "$licence" ] || fail "no licence at $licence"
-command -v unzip >/dev/null 2>&1 || fail "unzip is missing (tools/install-deps.sh test installs it)"
+"$cmake" --version >/dev/null 2>&1 || fail "cannot run $cmake"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-zip.XXXXXX") || fail "cannot make a scratch folder"
 [ -d "$scratch" ] || fail "no scratch folder"
 trap 'rm -rf "$scratch"' EXIT
 
-unzip -tq "$zip" >"$scratch/test.log" 2>&1 || fail "the zip is damaged:
-$(cat "$scratch/test.log")"
-listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[ "$(head -c 4 "$zip" | od -An -tx1 | tr -d ' \n')" = 504b0304 ] || fail "$zip is not a zip"
+listed=$("$cmake" -E tar tf "$zip" 2>"$scratch/list.log") || fail "cannot list the zip:
+$(cat "$scratch/list.log")"
+listed=$(echo "$listed" | sort | tr '\n' ' ')
 [ "$listed" = "LICENSE.txt README.txt morvane.exe " ] || fail "the zip holds: $listed"
-unzip -q "$zip" -d "$scratch/out" || fail "cannot unpack the zip"
 out=$scratch/out
+mkdir "$out"
+(cd "$out" && "$cmake" -E tar xf "$zip") >"$scratch/unpack.log" 2>&1 || fail "cannot unpack the zip:
+$(cat "$scratch/unpack.log")"
 
 cmp -s "$out/morvane.exe" "$built_exe" || fail "the zip's morvane.exe is not the built one"
 [ "$(head -c 2 "$out/morvane.exe")" = MZ ] || fail "morvane.exe is not a Windows program"
