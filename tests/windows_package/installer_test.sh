@@ -7,9 +7,12 @@
 # Add/Remove Programs keeps, and checks that nothing is left behind.
 #
 # usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt
-# Runs on a display of its own (tests/e2e/with_display.sh). The wine prefix
-# is MORVANE_WINEPREFIX when set (tools/wine/ctest_under_wine.sh), otherwise
-# one of this test's own, whose wineserver it ends at the end.
+# Runs on a display of its own (tests/e2e/with_display.sh), in a wine prefix
+# of its own whose server it starts on that display and ends at the end. Not
+# in the run's shared prefix (MORVANE_WINEPREFIX): a wine server shows its
+# desktop on the display of the program that first needed it, and the shared
+# server's is not this one, so no window of the program would show here; nor
+# would an install and uninstall touch what the other tests run in.
 set -eu
 
 if [ "$#" -ne 3 ]; then
@@ -39,7 +42,6 @@ done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-installer.XXXXXX") || fail "cannot make a scratch folder"
 [ -d "$scratch" ] || fail "no scratch folder"
-own_prefix=no
 server_started=no
 program_pid=""
 shell_started_pid=""
@@ -69,24 +71,17 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 . "$here/../../tools/wine/wine_environment.sh"
-if [ -n "${MORVANE_WINEPREFIX:-}" ]; then
-    prefix=$MORVANE_WINEPREFIX
-else
-    prefix=$scratch/prefix
-    own_prefix=yes
-fi
+prefix=$scratch/prefix
 morvane_wine_environment "$prefix"
 # Shortcuts stay in the prefix: no menu entries for the desktop outside it.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-if [ "$own_prefix" = yes ]; then
-    mkdir -p "$prefix"
-    wineserver -p
-    server_started=yes
-    say "making the wine prefix $prefix"
-    morvane_wine_prefix_ready "$prefix" || fail "cannot make the wine prefix"
-elif [ -z "${MORVANE_WINE_WARM:-}" ]; then
-    morvane_wine_prefix_ready "$prefix" || fail "cannot ready the wine prefix"
-fi
+mkdir -p "$prefix"
+# Persistent until the end, its output going nowhere so that it holds none of
+# the caller's pipes.
+wineserver -p </dev/null >/dev/null 2>&1
+server_started=yes
+say "making the wine prefix $prefix"
+morvane_wine_prefix_ready "$prefix" || fail "cannot make the wine prefix"
 
 # wine_text SECONDS PROGRAM [ARGUMENT...]: what a console program prints, without CRs.
 wine_text() {
@@ -104,8 +99,16 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane'
 reg_value() {
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p" "$scratch/entry.txt"
 }
+# reg_key_present VIEW: whether the uninstall entry is in the 32- or 64-bit
+# registry; reg answers 1 for a key that is not there, anything else fails.
 reg_key_present() {
-    timeout 30 wine reg query "$uninstall_key" "/reg:$1" </dev/null >/dev/null 2>&1
+    query_status=0
+    timeout 30 wine reg query "$uninstall_key" "/reg:$1" </dev/null >/dev/null 2>&1 || query_status=$?
+    case "$query_status" in
+    0) return 0 ;;
+    1) return 1 ;;
+    *) fail "reg query of the $1-bit registry failed with status $query_status" ;;
+    esac
 }
 
 # Where Windows keeps programs and the all-users Start menu, asked of Windows.
