@@ -41,12 +41,26 @@ std::vector<std::string> build_environment(Environment const& environment)
 }
 
 ChildProcess::ChildProcess(std::string const& program, Environment const& environment)
+    : ChildProcess(std::vector<std::string> { program }, environment)
 {
-    char path_template[] = "/tmp/morvane-e2e-stderr-XXXXXX";
-    int stderr_fd = mkstemp(path_template);
-    if (stderr_fd < 0)
+}
+
+ChildProcess::ChildProcess(std::vector<std::string> const& command, Environment const& environment)
+{
+    if (command.empty())
+        throw std::invalid_argument("no program to start");
+    char stdout_template[] = "/tmp/morvane-e2e-stdout-XXXXXX";
+    int stdout_fd = mkstemp(stdout_template);
+    if (stdout_fd < 0)
+        throw std::runtime_error("cannot create a file for the child's standard output");
+    m_stdout_path = stdout_template;
+    char stderr_template[] = "/tmp/morvane-e2e-stderr-XXXXXX";
+    int stderr_fd = mkstemp(stderr_template);
+    if (stderr_fd < 0) {
+        close(stdout_fd);
         throw std::runtime_error("cannot create a file for the child's standard error");
-    m_stderr_path = path_template;
+    }
+    m_stderr_path = stderr_template;
 
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
@@ -55,12 +69,16 @@ ChildProcess::ChildProcess(std::string const& program, Environment const& enviro
     for (auto& s : env_strings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string program_copy = program;
-    char* argv[] = { program_copy.data(), nullptr };
+    std::vector<std::string> arguments = command;
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t parent = getpid();
 
     m_pid = fork();
     if (m_pid < 0) {
+        close(stdout_fd);
         close(stderr_fd);
         throw std::runtime_error("fork failed");
     }
@@ -71,11 +89,12 @@ ChildProcess::ChildProcess(std::string const& program, Environment const& enviro
             _exit(127);
         int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
-        dup2(null_fd, 1);
+        dup2(stdout_fd, 1);
         dup2(stderr_fd, 2);
-        execve(argv[0], argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    close(stdout_fd);
     close(stderr_fd);
 }
 
@@ -86,6 +105,8 @@ ChildProcess::~ChildProcess()
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
+    if (!m_stdout_path.empty())
+        unlink(m_stdout_path.c_str());
     if (!m_stderr_path.empty())
         unlink(m_stderr_path.c_str());
 }
@@ -111,13 +132,21 @@ std::optional<int> ChildProcess::wait_exit(std::chrono::milliseconds timeout)
 
 bool ChildProcess::running() { return !wait_exit(std::chrono::milliseconds(0)); }
 
-std::string ChildProcess::standard_error() const
+namespace {
+
+std::string read_whole(std::string const& path)
 {
-    std::ifstream in(m_stderr_path);
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+}
+
+std::string ChildProcess::standard_output() const { return read_whole(m_stdout_path); }
+
+std::string ChildProcess::standard_error() const { return read_whole(m_stderr_path); }
 
 std::string describe_status(int status)
 {

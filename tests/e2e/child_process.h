@@ -1,6 +1,6 @@
 // A program under test, started as a child of the test process: its own
-// environment, its standard error kept in a file, its exit awaited with a
-// bounded timeout. It never outlives the test process.
+// environment, its standard output and error kept in files, its exit awaited
+// with a bounded timeout. It never outlives the test process.
 #pragma once
 
 #include <chrono>
@@ -20,6 +20,8 @@ struct Environment {
 class ChildProcess {
 public:
     ChildProcess(std::string const& program, Environment const& environment);
+    // `command` is the program followed by its arguments.
+    ChildProcess(std::vector<std::string> const& command, Environment const& environment);
     ~ChildProcess(); // kills the child if it still runs
     ChildProcess(ChildProcess const&) = delete;
     ChildProcess& operator=(ChildProcess const&) = delete;
@@ -30,11 +32,13 @@ public:
     // if it still runs by then.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout);
     bool running();
+    std::string standard_output() const;
     std::string standard_error() const;
 
 private:
     pid_t m_pid = -1;
     std::optional<int> m_status;
+    std::string m_stdout_path;
     std::string m_stderr_path;
 };
 

@@ -1,7 +1,10 @@
 #include "running_board.h"
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +23,22 @@ ScreenRect badge_picture_rect(int bet_index)
 {
     static constexpr std::array<int, 6> left { 27, 85, 145, 248, 307, 365 };
     return { left.at(static_cast<std::size_t>(bet_index)), 194, 42, 21 };
+}
+
+bool windows_program()
+{
+    char const* launcher = std::getenv("MORVANE_LAUNCHER");
+    return launcher && *launcher;
+}
+
+std::vector<std::string> program_command()
+{
+    char const* program = std::getenv("MORVANE_EXE");
+    if (!program)
+        throw std::runtime_error("MORVANE_EXE is not set");
+    if (windows_program())
+        return { std::getenv("MORVANE_LAUNCHER"), program };
+    return { program };
 }
 
 Environment pinned_clock()
@@ -100,10 +119,7 @@ BoardLook read_board(ClientShot const& shot)
 RunningBoard::RunningBoard(XSession& x, Environment const& environment)
     : m_x(x)
 {
-    char const* program = std::getenv("MORVANE_EXE");
-    if (!program)
-        throw std::runtime_error("MORVANE_EXE is not set");
-    m_process = std::make_unique<ChildProcess>(program, environment);
+    m_process = std::make_unique<ChildProcess>(program_command(), environment);
     m_window = m_x.find_client_window(m_process->pid(), std::chrono::seconds(10));
     if (!m_window)
         throw std::runtime_error("the window did not appear; stderr: " + m_process->standard_error());
@@ -119,6 +135,40 @@ RunningBoard::RunningBoard(XSession& x, Environment const& environment)
 XId RunningBoard::frame() { return m_x.frame_of(m_window); }
 
 ScreenRect RunningBoard::client() { return m_x.rect_on_screen(m_window); }
+
+Placement RunningBoard::placement()
+{
+    if (!windows_program()) {
+        ScreenRect outer = m_x.rect_on_screen(frame());
+        // left, right, top, bottom
+        auto extents = m_x.cardinals(m_window, "_NET_FRAME_EXTENTS");
+        if (extents.size() != 4)
+            throw std::runtime_error("the window manager gave no _NET_FRAME_EXTENTS");
+        return { outer.x, outer.y, outer.x + static_cast<int>(extents[0]), outer.y + static_cast<int>(extents[2]) };
+    }
+    char const* probe = std::getenv("MORVANE_WINDOW_PROBE");
+    if (!probe)
+        throw std::runtime_error("MORVANE_WINDOW_PROBE is not set");
+    ChildProcess run({ std::getenv("MORVANE_LAUNCHER"), probe, "Morvane 3.0" }, {});
+    auto status = run.wait_exit(std::chrono::seconds(20));
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        throw std::runtime_error("the window probe failed (" + (status ? describe_status(*status) : "still running")
+            + "): " + run.standard_output() + run.standard_error());
+    // "outer LEFT TOP" and "client LEFT TOP", each on a line of its own.
+    Placement placement;
+    std::istringstream lines(run.standard_output());
+    std::string word;
+    int found = 0;
+    while (lines >> word) {
+        if (word == "outer" && lines >> placement.outer_x >> placement.outer_y)
+            found |= 1;
+        else if (word == "client" && lines >> placement.client_x >> placement.client_y)
+            found |= 2;
+    }
+    if (found != 3)
+        throw std::runtime_error("the window probe said: " + run.standard_output());
+    return placement;
+}
 
 ClientShot RunningBoard::shot()
 {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace e2e {
@@ -23,6 +24,22 @@ inline constexpr ScreenRect number_circle { 209, 198, 15, 13 };
 inline constexpr ScreenRect long_bar { 0, 72, 441, 9 };
 inline constexpr Rgb orange { 255, 128, 0 };
 inline constexpr Rgb yellow { 255, 255, 0 };
+
+// The program under test is the Windows build, run under wine: set by
+// $MORVANE_LAUNCHER, which names the wine launcher that starts $MORVANE_EXE.
+// Where the platforms differ for a test, it asks this.
+bool windows_program();
+
+// The command that starts the program under test.
+std::vector<std::string> program_command();
+
+// Where the window is, as the platform places it: the outer top-left corner
+// (frame included) and the client area's top-left corner, both in screen
+// coordinates.
+struct Placement {
+    int outer_x = 0, outer_y = 0;
+    int client_x = 0, client_y = 0;
+};
 
 // The calendar clock pinned at second 1000000000 (2001-09-09 01:46:40 UTC),
 // the monotonic clock left running, for runs whose draws must be known.
@@ -70,6 +87,12 @@ public:
     XId window() const { return m_window; }
     XId frame();
     ScreenRect client(); // the client area on screen, read afresh
+    // On X11 the window manager's frame is the outer window, and its extents
+    // place the client. Under wine openbox frames only the client area, while
+    // the program's own window rectangle (as GetWindowRect gives it, with the
+    // frame that Windows would draw) is read by a probe in the program's
+    // wine prefix.
+    Placement placement();
 
     ClientShot shot();
     BoardLook look() { return read_board(shot()); }

@@ -72,7 +72,11 @@ TEST(Shutdown, EveryWayOfClosingEndsTheProgramAtOnceWithStatusZero)
             ASSERT_TRUE(status) << "still running 3 s after the close";
             EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
             EXPECT_LT(exit_ms, 1000);
-            EXPECT_EQ(board.process().standard_error(), "");
+            // A Windows GUI program has no standard error: what shows there
+            // under wine is wine's own.
+            if (!windows_program()) {
+                EXPECT_EQ(board.process().standard_error(), "");
+            }
             std::printf("%s%s: ended %lld ms after the request\n", c.name, animating ? " (animating)" : "", exit_ms);
         }
     }

@@ -36,16 +36,13 @@ TEST_F(RealWindow, HasItsTitleClientSizeAndFramePlace)
     EXPECT_EQ(client.width, 441);
     EXPECT_EQ(client.height, 226);
 
-    // The outer frame's top-left corner, whatever openbox's border and title bar measure.
-    ScreenRect frame = x.rect_on_screen(board.frame());
-    EXPECT_EQ(frame.x, 218);
-    EXPECT_EQ(frame.y, 157);
-
-    // The client sits inside the frame by the frame's own extents.
-    auto extents = x.cardinals(board.window(), "_NET_FRAME_EXTENTS");
-    ASSERT_EQ(extents.size(), 4u);
-    EXPECT_EQ(client.x, 218 + extents[0]);
-    EXPECT_EQ(client.y, 157 + extents[2]);
+    // The outer top-left corner, whatever the frame around the client measures.
+    Placement placement = board.placement();
+    EXPECT_EQ(placement.outer_x, 218);
+    EXPECT_EQ(placement.outer_y, 157);
+    // The client sits where the platform says it placed it inside that frame.
+    EXPECT_EQ(client.x, placement.client_x);
+    EXPECT_EQ(client.y, placement.client_y);
 }
 
 TEST_F(RealWindow, CannotBeResizedOrMaximised)
