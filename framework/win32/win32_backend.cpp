@@ -238,6 +238,39 @@ void Win32Backend::present(Framebuffer const& frame, std::span<Rect const> rects
     show_once();
 }
 
+HCURSOR Win32Backend::cursor_handle() const { return m_cursor == TCursor::crHandPoint ? m_hand : m_arrow; }
+
+bool Win32Backend::pointer_over_client() const
+{
+    if (!m_window || !m_shown)
+        return false;
+    // While the button is held the pointer belongs to the window wherever it is.
+    if (GetCapture() == m_window)
+        return true;
+    POINT at;
+    if (!GetCursorPos(&at) || WindowFromPoint(at) != m_window)
+        return false;
+    RECT client;
+    if (!GetClientRect(m_window, &client) || !ScreenToClient(m_window, &at))
+        return false;
+    return PtInRect(&client, at) != FALSE;
+}
+
+void Win32Backend::set_cursor(TCursor cursor)
+{
+    if (cursor == m_cursor)
+        return;
+    m_cursor = cursor;
+    // Windows asks for the shape (WM_SETCURSOR) when the pointer moves, before
+    // the framework has seen that move and chosen the shape for the new place:
+    // the shape from WM_SETCURSOR is the one for the previous place, and it
+    // stayed until the next move (the hand over a crossed tile, seen under
+    // wine). So a new shape is shown at once while the pointer is over the
+    // client area.
+    if (pointer_over_client())
+        SetCursor(cursor_handle());
+}
+
 void Win32Backend::show_error(std::string_view title, std::string_view message)
 {
     // Owned by the board, so that it opens above an always-on-top window and
@@ -297,7 +330,7 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         // Ours in the client area only; the frame keeps the system's sizing
         // and arrow cursors.
         if (LOWORD(lparam) == HTCLIENT) {
-            SetCursor(m_cursor == TCursor::crHandPoint ? m_hand : m_arrow);
+            SetCursor(cursor_handle());
             return TRUE;
         }
         break;

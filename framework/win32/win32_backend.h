@@ -27,13 +27,15 @@ public:
     void close_window() override;
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
-    void set_cursor(TCursor cursor) override { m_cursor = cursor; }
+    void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
 
 private:
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
     void show_once();
+    HCURSOR cursor_handle() const;
+    bool pointer_over_client() const;
 
     Clock const* m_previous_clock = nullptr;
     LARGE_INTEGER m_counts_per_second {};
