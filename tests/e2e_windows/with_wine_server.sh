@@ -24,6 +24,7 @@ if [ "$#" -lt 2 ]; then
 fi
 default_prefix=$1
 shift
+command -v "$1" >/dev/null 2>&1 || { echo "with_wine_server: cannot run $1 (is it built?)" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || { echo "with_wine_server: no display: run this through tests/e2e/with_display.sh" >&2; exit 1; }
 for tool in wine wineserver timeout flock; do
     command -v "$tool" >/dev/null 2>&1 || { echo "with_wine_server: $tool is missing (tools/install-deps.sh test installs it)" >&2; exit 1; }
