@@ -30,7 +30,9 @@ host-tools:
 	cmake --build --preset release --target font_baker embed_pictures icon_ico
 
 # Every test of the Windows build under wine, in a fresh prefix of its own.
-test-windows: windows
+# The end-to-end checks drive the Windows program with the native build's
+# e2e_tests, so the native build comes first.
+test-windows: build windows
 	./tools/wine/ctest_under_wine.sh
 
 # What Windows users download: build/windows/morvane-3.0.0-windows-x64.zip

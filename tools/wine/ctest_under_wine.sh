@@ -33,12 +33,18 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 morvane_wine_environment "$prefix"
-mkdir -p "$prefix"
-# Persistent: the server stays up between tests until -k ends it.
-wineserver -p
-server_started=yes
 echo "ctest_under_wine: making the wine prefix $prefix"
+server_started=yes
 morvane_wine_prefix_ready "$prefix"
+# Let the server that made the prefix end, so that the registry is on disk
+# whole: a test that needs a desktop copies the prefix and runs a server of
+# its own on its own display (a server started without a display cannot
+# show windows).
+timeout 60 wineserver -w || { echo "ctest_under_wine: the wineserver of $prefix did not end" >&2; exit 1; }
+# Persistent: the server stays up between tests until -k ends it. Its
+# services start here, with their output going nowhere.
+wineserver -p
+timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "ctest_under_wine: wine does not start" >&2; exit 1; }
 
 export MORVANE_WINEPREFIX="$prefix"
 # The server and its services are up: the tests need not start them.
