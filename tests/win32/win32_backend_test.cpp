@@ -46,6 +46,8 @@ protected:
         m_application->ShowMainForm();
         m_window = window_of_this_thread();
         ASSERT_NE(m_window, nullptr);
+        // The real pointer away from the window, so that it sends no moves of its own.
+        SetCursorPos(0, 0);
         drain();
     }
 
@@ -128,6 +130,8 @@ TEST_F(Win32Board, WindowMessagesBecomeTheFrameworksInput)
         SCOPED_TRACE(c.name);
         SendMessageW(m_window, c.message, c.wparam, c.lparam);
         auto event = next_input();
+        while (event && event->kind == Kind::Move && c.expected != Kind::Move)
+            event = next_input();
         if (!c.expected) {
             EXPECT_FALSE(event);
             continue;
@@ -138,7 +142,10 @@ TEST_F(Win32Board, WindowMessagesBecomeTheFrameworksInput)
             EXPECT_EQ(event->at.x, c.at.x);
             EXPECT_EQ(event->at.y, c.at.y);
         }
-        EXPECT_FALSE(next_input()) << "one message, one input";
+        // Windows may add a move of the real pointer (capture changes do);
+        // anything else would be a second input from one message.
+        while (auto extra = next_input())
+            EXPECT_EQ(extra->kind, Kind::Move) << "one message, one input";
     }
     EXPECT_TRUE(IsWindow(m_window)) << "a close request leaves the closing to the application";
     EXPECT_TRUE(SendMessageW(m_window, WM_QUERYENDSESSION, 0, 0)) << "log-off must not be held up";
