@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan test-windows windows windows-package host-tools bench build deps deps-run pictures clean
+.PHONY: run program test test-asan test-windows windows windows-package host-tools bench bench-windows build deps deps-run pictures clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -52,6 +52,11 @@ test-asan: deps
 bench: build
 	./build/$(PRESET)/bench/board_bench
 	./bench/compare_startup.sh build/$(PRESET)
+
+# The Windows program against a bare Win32 window under wine, with the native
+# build's first-frame probe; and what a finer timer resolution would change.
+bench-windows: build windows
+	./bench/compare_windows.sh build/windows build/$(PRESET)
 
 build: deps
 	cmake --preset $(PRESET) -DMORVANE_BUILD_TESTS=ON

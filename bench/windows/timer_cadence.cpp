@@ -1,8 +1,10 @@
 // How well the framework's timers keep their cadence on the Win32 backend: a
 // window with the board's two busy timers, a 20 ms status tick and a 50 ms
 // tick that runs 100 times as a new-advice run does, through the real
-// application loop. Prints the run's length, how late the ticks came and how
-// often the loop woke. A console program, so that the figures reach stdout.
+// application loop. Prints the run's length (5000 ms nominal), how late each
+// tick came after its own deadline, how many ticks slipped (came more than an
+// interval late, so that the run re-armed from then) and how often the loop
+// waited. A console program, so that the figures reach stdout.
 //
 //   timer_cadence.exe [--period MS] [--coarse]
 //   --period MS  calls timeBeginPeriod(MS) for the run
@@ -103,6 +105,7 @@ public:
             status_ticks = 0;
             run->SetEnabled(true);
             started_us = now_us();
+            previous_due_ms = *run->Deadline() - run_interval_ms;
         };
     }
 
@@ -110,9 +113,13 @@ public:
     {
         double at = now_us();
         // Re-armed already: the deadline this tick was due at is one interval back.
-        auto due_ms = static_cast<double>(*run->Deadline() - run_interval_ms);
+        std::uint64_t due_ms = *run->Deadline() - run_interval_ms;
         // now_us() and the backend's clock read the same counter from the same origin.
-        lateness_us.push_back(at - due_ms * 1000.0);
+        lateness_us.push_back(at - static_cast<double>(due_ms) * 1000.0);
+        // A tick more than an interval late re-arms from now: the run slips.
+        if (due_ms != previous_due_ms + run_interval_ms)
+            ++slips;
+        previous_due_ms = due_ms;
         if (static_cast<int>(lateness_us.size()) == run_ticks) {
             ended_us = at;
             run->SetEnabled(false);
@@ -126,6 +133,8 @@ public:
     long status_ticks = 0;
     double started_us = 0;
     double ended_us = 0;
+    std::uint64_t previous_due_ms = 0;
+    int slips = 0;
     std::vector<double> lateness_us;
 };
 
@@ -176,9 +185,9 @@ int main(int argc, char** argv)
         mean /= static_cast<double>(late.size());
         std::sort(late.begin(), late.end());
         std::printf("period_ms=%u coarse=%d run_ms=%.1f nominal_ms=%u late_mean_ms=%.2f late_median_ms=%.2f "
-                    "late_max_ms=%.2f status_ticks=%ld loop_waits=%ld\n",
+                    "late_max_ms=%.2f slips=%d status_ticks=%ld loop_waits=%ld\n",
             period, coarse ? 1 : 0, run_ms, run_ticks * run_interval_ms, mean / 1000.0, late[late.size() / 2] / 1000.0,
-            late.back() / 1000.0, form->status_ticks, waits_before);
+            late.back() / 1000.0, form->slips, form->status_ticks, waits_before);
     }
     if (period)
         timeEndPeriod(period);
