@@ -32,20 +32,9 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
-Xvfb -displayfd 3 -screen 0 1024x768x24 -br -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 </dev/null &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$workdir/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-done
-if [ ! -s "$workdir/display" ]; then
-    echo "compare_startup: Xvfb did not start:" >&2
-    cat "$workdir/xvfb.log" >&2
-    exit 1
-fi
-DISPLAY=":$(head -n 1 "$workdir/display")"
-export DISPLAY
+. tools/x11/private_display.sh
+morvane_start_xvfb "$workdir" compare_startup -br || { xvfb=$morvane_xvfb_pid; exit 1; }
+xvfb=$morvane_xvfb_pid
 
 results=$workdir/results
 i=1

@@ -56,22 +56,11 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-# -noreset: the pointer placed below stays where it is when xdotool leaves.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -br -noreset -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 </dev/null &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$workdir/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-done
-if [ ! -s "$workdir/display" ]; then
-    echo "compare_windows: Xvfb did not start:" >&2
-    cat "$workdir/xvfb.log" >&2
-    exit 1
-fi
-DISPLAY=":$(head -n 1 "$workdir/display")"
-export DISPLAY
+# A display of our own. -noreset: the pointer placed below stays where it
+# is when xdotool leaves.
+. tools/x11/private_display.sh
+morvane_start_xvfb "$workdir" compare_windows -br -noreset || { xvfb=$morvane_xvfb_pid; exit 1; }
+xvfb=$morvane_xvfb_pid
 # Where the pointer rests during every run: by default in a corner, away
 # from both windows, as when the player's pointer is on the table.
 timeout 10 xdotool mousemove $pointer || { echo "compare_windows: cannot place the pointer" >&2; exit 1; }

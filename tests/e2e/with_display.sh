@@ -40,22 +40,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$workdir/display" \
-    >"$workdir/xvfb.log" 2>&1 </dev/null &
-xvfb_pid=$!
-for _ in $(seq 200); do
-    [ -s "$workdir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if [ ! -s "$workdir/display" ]; then
-    echo "with_display: Xvfb did not start:" >&2
-    cat "$workdir/xvfb.log" >&2
-    exit 1
-fi
-DISPLAY=":$(head -n 1 "$workdir/display")"
-export DISPLAY
+. "$(dirname "$0")/../../tools/x11/private_display.sh"
+morvane_start_xvfb "$workdir" with_display -noreset || { xvfb_pid=$morvane_xvfb_pid; exit 1; }
+xvfb_pid=$morvane_xvfb_pid
 
 # openbox with its stock configuration only, whatever the user's own says.
 HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" openbox --sm-disable \

@@ -1,0 +1,29 @@
+# A display of a script's own, for scripts to source: an Xvfb on a display
+# number it picks itself, never a fixed one that another server may hold.
+
+# morvane_start_xvfb WORKDIR WHO [XVFB OPTION...]: starts Xvfb (1024x768,
+# 24 bits, no TCP) with its log in WORKDIR, sets morvane_xvfb_pid at once so
+# that the caller's trap can end it, waits at most 10 s for it to take a
+# display and exports DISPLAY. Fails, with the log on standard error under
+# the name WHO, when it did not start.
+morvane_start_xvfb() {
+    _workdir=$1
+    _who=$2
+    shift 2
+    # Xvfb writes the number it took to fd 3 once it accepts clients.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$_workdir/display" \
+        >"$_workdir/xvfb.log" 2>&1 </dev/null &
+    morvane_xvfb_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$_workdir/display" ] && break
+        kill -0 "$morvane_xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ ! -s "$_workdir/display" ]; then
+        echo "$_who: Xvfb did not start:" >&2
+        cat "$_workdir/xvfb.log" >&2
+        return 1
+    fi
+    DISPLAY=":$(head -n 1 "$_workdir/display")"
+    export DISPLAY
+}
