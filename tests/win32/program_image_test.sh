@@ -1,0 +1,70 @@
+#!/bin/sh
+# Checks the built morvane.exe as Windows will load and Explorer will show
+# it: an x64 GUI program that needs no DLL beyond those every Windows has
+# (no C++ runtime, libgcc or winpthread DLL beside it), with the application
+# icon, version information naming product and version, a manifest that
+# keeps it DPI-unaware and unelevated, and a size within 1.5 MiB.
+#
+# usage: program_image_test.sh MORVANE.exe MORVANE.ico VERSION OBJDUMP
+set -eu
+
+if [ "$#" -ne 4 ]; then
+    echo "usage: program_image_test.sh MORVANE.exe MORVANE.ico VERSION OBJDUMP" >&2
+    exit 2
+fi
+program=$1
+icon=$2
+version=$3
+objdump=$4
+
+fail() {
+    echo "program_image_test: $*" >&2
+    exit 1
+}
+[ -f "$program" ] || fail "no program at $program"
+[ -f "$icon" ] || fail "no icon at $icon"
+command -v "$objdump" >/dev/null 2>&1 || fail "$objdump is missing (tools/install-deps.sh test installs mingw-w64)"
+
+headers=$("$objdump" -p -f "$program") || fail "$objdump cannot read $program"
+echo "$headers" | grep -q "file format pei-x86-64" || fail "not an x64 Windows program"
+echo "$headers" | grep -Eq "^Subsystem[[:space:]]+00000002" || fail "not a GUI program"
+
+# The system DLLs the backend uses, and no other: a runtime DLL that is not
+# beside the program stops it from starting. msvcrt.dll has come with
+# Windows since Windows 2000.
+for dll in $(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    case "$(echo "$dll" | tr 'A-Z' 'a-z')" in
+    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll) ;;
+    *) fail "the program imports $dll; only kernel32, user32, gdi32 and msvcrt are expected" ;;
+    esac
+done
+
+size=$(wc -c <"$program")
+[ "$size" -le $((1536 * 1024)) ] || fail "the program is $size bytes, over 1.5 MiB"
+
+hex() {
+    if [ "$#" -eq 3 ]; then
+        od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'
+    else
+        od -An -v -tx1 "$1" | tr -d ' \n'
+    fi
+}
+le() {
+    od -An -tu"$3" -j "$2" -N "$3" "$1" | tr -d ' \n'
+}
+# The icon file's image goes into the program's resources unchanged.
+offset=$(le "$icon" 18 4)
+length=$(le "$icon" 14 4)
+case "$(hex "$program")" in
+*"$(hex "$icon" "$offset" "$length")"*) ;;
+*) fail "the program does not carry the image of $(basename "$icon")" ;;
+esac
+
+# Version strings are UTF-16 and the manifest is plain text: compare both
+# without zero bytes.
+text=$(LC_ALL=C tr -d '\000' <"$program" | LC_ALL=C tr -c ' -~' '\n')
+for expected in "ProductNameMorvane" "ProductVersion$version" "FileVersion$version" "OriginalFilenamemorvane.exe" \
+    "FileDescriptionMorvane 3.0" 'requestedExecutionLevel level="asInvoker"' ">false</dpiAware>"; do
+    echo "$text" | grep -qF "$expected" || fail "the program's resources lack '$expected'"
+done
+echo "program_image_test: $(basename "$program") is an x64 GUI program of $size bytes, system DLLs only, with its icon, version $version and manifest"
