@@ -43,9 +43,7 @@ cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
     if [ "$server_started" = yes ]; then
-        # This prefix's server only, and every wine process still in it.
-        WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null || true
-        WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true
+        morvane_wine_end_server "$prefix"
     fi
     [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
     rm -rf "$workdir"

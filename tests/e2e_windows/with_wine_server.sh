@@ -58,9 +58,7 @@ finish() {
         timeout 10 sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 0.05; done' sh "$command_pid" || kill -9 "$command_pid" 2>/dev/null || true
     fi
     if [ "$server_started" = yes ]; then
-        # This prefix's server only, and with it every wine process in it.
-        WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null || true
-        WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true
+        morvane_wine_end_server "$prefix"
     fi
     rm -rf "$scratch"
     exit "$status"

@@ -20,10 +20,7 @@ finish() {
     status=$?
     trap - EXIT INT TERM
     if [ "$server_started" = yes ]; then
-        # Ends the wineserver of this prefix only, and with it every wine
-        # process still running in the prefix.
-        WINEPREFIX="$prefix" timeout 30 wineserver -k 2>/dev/null || true
-        WINEPREFIX="$prefix" timeout 30 wineserver -w 2>/dev/null || true
+        morvane_wine_end_server "$prefix"
     fi
     rm -rf "$scratch"
     exit "$status"

@@ -18,6 +18,14 @@ morvane_wine_environment() {
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
+# morvane_wine_end_server PREFIX: ends the wineserver of PREFIX only, and with
+# it every wine process still running in that prefix; waits (bounded) until
+# it is gone. Never fails: it is called on the way out.
+morvane_wine_end_server() {
+    WINEPREFIX="$1" timeout 30 wineserver -k 2>/dev/null || true
+    WINEPREFIX="$1" timeout 30 wineserver -w 2>/dev/null || true
+}
+
 # morvane_wine_prefix_ready PREFIX: makes the prefix if it is not there yet,
 # and leaves its server and services running (for a few seconds when the
 # server is not persistent). Several tests may ask at once: one makes the
