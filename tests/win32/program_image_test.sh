@@ -42,27 +42,13 @@ done
 size=$(wc -c <"$program")
 [ "$size" -le $((1536 * 1024)) ] || fail "the program is $size bytes, over 1.5 MiB"
 
-hex() {
-    if [ "$#" -eq 3 ]; then
-        od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'
-    else
-        od -An -v -tx1 "$1" | tr -d ' \n'
-    fi
-}
-le() {
-    od -An -tu"$3" -j "$2" -N "$3" "$1" | tr -d ' \n'
-}
-# The icon file's image goes into the program's resources unchanged.
-offset=$(le "$icon" 18 4)
-length=$(le "$icon" 14 4)
-case "$(hex "$program")" in
-*"$(hex "$icon" "$offset" "$length")"*) ;;
-*) fail "the program does not carry the image of $(basename "$icon")" ;;
-esac
+. "$(dirname "$0")/file_bytes.sh"
+# The icon file's images go into the program's resources unchanged.
+missing=$(missing_icon_image "$program" "$icon") || fail "$(basename "$icon") holds no image"
+[ -z "$missing" ] || fail "the program does not carry image $missing of $(basename "$icon")"
 
-# Version strings are UTF-16 and the manifest is plain text: compare both
-# without zero bytes.
-text=$(LC_ALL=C tr -d '\000' <"$program" | LC_ALL=C tr -c ' -~' '\n')
+# Version strings are UTF-16 and the manifest is plain text.
+text=$(resource_text "$program")
 for expected in "ProductNameMorvane" "ProductVersion$version" "FileVersion$version" "OriginalFilenamemorvane.exe" \
     "FileDescriptionMorvane 3.0" 'requestedExecutionLevel level="asInvoker"' ">false</dpiAware>"; do
     echo "$text" | grep -qF "$expected" || fail "the program's resources lack '$expected'"

@@ -7,12 +7,10 @@
 # Add/Remove Programs keeps, and checks that nothing is left behind.
 #
 # usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt
-# Runs on a display of its own (tests/e2e/with_display.sh), in a wine prefix
-# of its own whose server it starts on that display and ends at the end. Not
-# in the run's shared prefix (MORVANE_WINEPREFIX): a wine server shows its
-# desktop on the display of the program that first needed it, and the shared
-# server's is not this one, so no window of the program would show here; nor
-# would an install and uninstall touch what the other tests run in.
+# Runs on a display of its own (tests/e2e/with_display.sh), in the private
+# wine prefix and server that tests/e2e_windows/with_wine_server.sh starts
+# on that display: the program's window shows there, and the install and
+# uninstall touch nothing the other tests run in.
 set -eu
 
 if [ "$#" -ne 3 ]; then
@@ -22,7 +20,6 @@ fi
 setup=$1
 built_exe=$2
 licence=$3
-here=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
     echo "installer_test: $*" >&2
@@ -36,13 +33,14 @@ say() {
 [ -f "$built_exe" ] || fail "no program at $built_exe"
 [ -f "$licence" ] || fail "no licence at $licence"
 [ -n "${DISPLAY:-}" ] || fail "no display: run this test through tests/e2e/with_display.sh"
+[ -n "${MORVANE_WINE_WARM:-}" ] && [ -n "${WINEPREFIX:-}" ] \
+    || fail "no wine server of its own: run this test through tests/e2e_windows/with_wine_server.sh"
 for tool in wine wineserver xdotool timeout cmp; do
     command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (tools/install-deps.sh test installs it)"
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-installer.XXXXXX") || fail "cannot make a scratch folder"
 [ -d "$scratch" ] || fail "no scratch folder"
-server_started=no
 program_pid=""
 shell_started_pid=""
 
@@ -57,11 +55,6 @@ finish() {
     if [ -n "$shell_started_pid" ]; then
         kill "$shell_started_pid" 2>/dev/null || true
     fi
-    if [ "$server_started" = yes ]; then
-        # This test's own prefix: its server, and every wine process in it.
-        timeout 30 wineserver -k 2>/dev/null || true
-        timeout 30 wineserver -w 2>/dev/null || true
-    fi
     rm -rf "$scratch"
     exit "$status"
 }
@@ -70,18 +63,6 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-. "$here/../../tools/wine/wine_environment.sh"
-prefix=$scratch/prefix
-morvane_wine_environment "$prefix"
-# Shortcuts stay in the prefix: no menu entries for the desktop outside it.
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-mkdir -p "$prefix"
-# Persistent until the end, its output going nowhere so that it holds none of
-# the caller's pipes.
-wineserver -p </dev/null >/dev/null 2>&1
-server_started=yes
-say "making the wine prefix $prefix"
-morvane_wine_prefix_ready "$prefix" || fail "cannot make the wine prefix"
 
 # wine_text SECONDS PROGRAM [ARGUMENT...]: what a console program prints, without CRs.
 wine_text() {

@@ -22,18 +22,7 @@ fail() {
 [ -f "$setup" ] || fail "no installer at $setup"
 [ -f "$icon" ] || fail "no icon at $icon"
 
-# hex FILE [OFFSET COUNT]: bytes as one line of hex digits.
-hex() {
-    if [ "$#" -eq 3 ]; then
-        od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'
-    else
-        od -An -v -tx1 "$1" | tr -d ' \n'
-    fi
-}
-# le FILE OFFSET COUNT: a little-endian number.
-le() {
-    od -An -tu"$3" -j "$2" -N "$3" "$1" | tr -d ' \n'
-}
+. "$(dirname "$0")/../win32/file_bytes.sh"
 
 [ "$(hex "$setup" 0 2)" = 4d5a ] || fail "the installer is not a Windows program"
 pe=$(le "$setup" 60 4)
@@ -42,23 +31,11 @@ pe=$(le "$setup" 60 4)
 [ "$(le "$setup" $(( pe + 24 + 68 )) 2)" -eq 2 ] || fail "the installer is not a GUI program"
 
 # The icon's images go into the installer's resources unchanged.
-images=$(le "$icon" 4 2)
-[ "$images" -ge 1 ] || fail "the icon holds no image"
-setup_hex=$(hex "$setup")
-image=0
-while [ "$image" -lt "$images" ]; do
-    entry=$(( 6 + 16 * image ))
-    size=$(le "$icon" $(( entry + 8 )) 4)
-    offset=$(le "$icon" $(( entry + 12 )) 4)
-    case "$setup_hex" in
-    *"$(hex "$icon" "$offset" "$size")"*) ;;
-    *) fail "the installer does not carry image $(( image + 1 )) of $(basename "$icon")" ;;
-    esac
-    image=$(( image + 1 ))
-done
+missing=$(missing_icon_image "$setup" "$icon") || fail "the icon holds no image"
+[ -z "$missing" ] || fail "the installer does not carry image $missing of $(basename "$icon")"
 
-# The version information's strings are UTF-16: compare them without the zero bytes.
-strings=$(LC_ALL=C tr -d '\000' <"$setup" | LC_ALL=C tr -c ' -~' '\n')
+# The version information's strings are UTF-16.
+strings=$(resource_text "$setup")
 for pair in "ProductNameMorvane" "ProductVersion$version" "FileVersion$version" \
     "CompanyNameThe Morvane developers" "FileDescriptionMorvane 3.0 setup"; do
     echo "$strings" | grep -qF "$pair" || fail "the installer's version information lacks '$pair'"
