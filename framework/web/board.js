@@ -36,7 +36,9 @@
     timer = null;
     if (deadline < 0) return;
     const host = timerHost;
-    const delay = Math.max(0, deadline - performance.now());
+    // Whole milliseconds, rounded up: the browser drops a delay's fraction,
+    // and a wake-up before the deadline would only cost an idle turn.
+    const delay = Math.max(0, Math.ceil(deadline - performance.now()));
     timer = { host, id: host.setTimeout(turn, delay) };
   }
 
