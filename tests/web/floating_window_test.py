@@ -1,0 +1,193 @@
+#!/usr/bin/python3
+"""The board in its floating window: Chromium with real windows on a private
+Xvfb with openbox (run through tests/e2e/with_display.sh), the Document
+Picture-in-Picture window opened by a real click on "Keep on top".
+
+Checks that the window is on top (_NET_WM_STATE_ABOVE), that its viewport is
+441 x 226 and shows the whole board on screen, that a real click inside it
+enters a spin, that the board's state and running animation survive the move
+out and back, that closing it returns the board to the page, and that the
+advice keeps its timing while the page itself is hidden.
+
+Environment: MORVANE_WEB_SITE (the built site); DISPLAY; with
+MORVANE_SCREENSHOT (a file name) it also saves the screen with the floating
+window beside the others, as the README shows it."""
+import os
+import unittest
+
+import board_look
+import morvane_web as mw
+import png_file
+import x_display
+from board_look import tile_middle
+
+NEW_ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
+
+
+def find_board_on_screen(screen, board):
+    """Where `board` (a Picture of the canvas) lies in `screen`, as (x, y), or None."""
+    first_row = board.crop(0, 0, board.width, 1).rgb()
+    for y in range(screen.height - board.height + 1):
+        for x in range(screen.width - board.width + 1):
+            if screen.crop(x, y, board.width, 1).rgb() != first_row:
+                continue
+            if screen.crop(x, y, board.width, board.height).rgb() == board.rgb():
+                return (x, y)
+    return None
+
+
+class FloatingWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.environ.get("DISPLAY"):
+            raise RuntimeError("no DISPLAY: run this through tests/e2e/with_display.sh")
+        folder = os.environ.get("MORVANE_WEB_SITE", "")
+        if not os.path.isfile(os.path.join(folder, "index.html")):
+            raise RuntimeError("MORVANE_WEB_SITE names no built site (%r): run make web first" % folder)
+        cls.server = mw.StaticServer(folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def setUp(self):
+        # No --window-size: Chromium gives that size to the floating window too.
+        self.browser = mw.Browser(headless=False, window_size=None,
+                                  scripts=[mw.pinned_date_script(mw.PINNED_SECOND)])
+        self.addCleanup(self.browser.close)
+        self.x = x_display.Xlib()
+        self.addCleanup(self.x.close)
+        self.driver = self.browser.driver
+        self.driver.get(self.server.url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        self.page_handle = self.driver.current_window_handle
+        self.reader = mw.BoardReader(self.driver)
+        self.driver.execute_script(mw.WATCH_PRESSES)
+        self.page_window = None
+
+    def wait_look(self, condition, timeout_s, what):
+        look, when = self.reader.wait_look(condition, timeout_s)
+        self.assertIsNotNone(when, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
+        return look, when
+
+    def float_board(self):
+        """Opens the floating window by a real click on the button; returns
+        its X window and its driver handle."""
+        before = set(x_display.client_windows())
+        self.assertEqual(len(before), 1, "one browser window before")
+        self.page_window = next(iter(before))
+        self.driver.find_element("id", "keep-on-top").click()
+        self.assertTrue(mw.wait_until(lambda: len(self.driver.window_handles) == 2, 10),
+                        "a second window handle for the floating window")
+        self.assertEqual(mw.wait_until(lambda: mw.board_state(self.driver) == "floating" and "floating", 5),
+                         "floating")
+        new = mw.wait_until(lambda: set(x_display.client_windows()) - before, 5)
+        self.assertEqual(len(new), 1, "one new X window")
+        handle = next(h for h in self.driver.window_handles if h != self.page_handle)
+        return next(iter(new)), handle
+
+    def in_window(self, handle, script):
+        self.driver.switch_to.window(handle)
+        try:
+            return self.driver.execute_script(script)
+        finally:
+            self.driver.switch_to.window(self.page_handle)
+
+    def board_on_screen(self, window):
+        """The board's top-left corner on screen, found in the window's area by
+        its pixels, once the screen shows what the canvas holds."""
+        area = x_display.window_geometry(window)
+
+        def found():
+            board = mw.canvas_picture(self.driver)[0]
+            at = find_board_on_screen(self.x.screen(area), board)
+            return at and (area[0] + at[0], area[1] + at[1])
+        return mw.wait_until(found, 3, 0.1)
+
+    def click_on_screen(self, corner, number):
+        x, y = tile_middle(number)
+        x_display.click(corner[0] + x, corner[1] + y)
+
+    def test_the_floating_window_is_on_top_holds_the_whole_board_and_takes_clicks(self):
+        # A spin entered in the page runs on in the floating window.
+        mw.pointer(self.driver, *tile_middle(17), press=True)
+        pressed = mw.last_press_ms(self.driver)
+        running, _ = self.wait_look(lambda l: l.only_lit(17) and l.bar_orange_columns > 0, 3, "17's animation")
+
+        window, handle = self.float_board()
+        self.assertIn("_NET_WM_STATE_ABOVE", x_display.window_states(window), "the floating window is on top")
+        viewport = self.in_window(handle, """
+const b = document.getElementById('board'), r = b && b.getBoundingClientRect();
+return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.height] : null];""")
+        self.assertEqual(viewport[:2], [441, 226], "the floating window's viewport")
+        self.assertEqual(viewport[2], "Morvane 3.0", "the floating document's title")
+        self.assertEqual(viewport[3], [0, 0, 441, 226], "the canvas fills the viewport")
+        self.assertIsNone(self.driver.execute_script("return document.getElementById('board');"),
+                          "the board has left the page")
+
+        # Nothing restarted: the animation goes on from where it was.
+        moved, _ = self.reader.look()
+        self.assertTrue(moved.only_lit(17), moved)
+        self.assertGreaterEqual(moved.bar_orange_columns, running.bar_orange_columns)
+        advised, when = self.wait_look(lambda l: l.ready_with_one_badge(), 15, "the advice lit")
+        self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
+        self.assertGreaterEqual(when - pressed, NEW_ADVICE_MS - 50)
+        self.assertLess(when - pressed, NEW_ADVICE_MS + 1500)
+        corner = self.board_on_screen(window)
+        self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
+
+        # A real click inside the floating window: 20 is black, a win.
+        self.click_on_screen(corner, 20)
+        self.wait_look(lambda l: l.only_lit(20) and l.yellow_pixels_in_circle > 0, 3, "20 entered in the window")
+        self.wait_look(lambda l: l.ready_with_one_badge(), 10, "the kept advice")
+        floating_picture = mw.canvas_picture(self.driver)[0]
+
+        if os.environ.get("MORVANE_SCREENSHOT"):
+            self.save_screenshot(os.environ["MORVANE_SCREENSHOT"])
+
+        # Closed as by its close box: the board comes back to the page, as it was.
+        self.x.request_close(window)
+        self.assertEqual(mw.wait_until(lambda: mw.board_state(self.driver) == "running" and "running", 5),
+                         "running", "the board is back in the page")
+        self.assertEqual(mw.wait_until(lambda: len(self.driver.window_handles) == 1 and 1, 5), 1)
+        self.assertTrue(self.driver.execute_script("return document.getElementById('board') !== null;"))
+        back = mw.canvas_picture(self.driver)[0]
+        self.assertEqual(back.differences(floating_picture), [], "the board is unchanged by the move back")
+        self.driver.execute_script(mw.WATCH_PRESSES)
+        mw.pointer(self.driver, *tile_middle(3), press=True)  # RED: a miss, new advice
+        self.wait_look(lambda l: l.only_lit(3), 3, "3 entered back in the page")
+        self.wait_look(lambda l: l.ready_with_one_badge(), 15, "the advice after the move back")
+
+    def test_the_advice_keeps_its_timing_in_the_floating_window_while_the_page_is_hidden(self):
+        window, _ = self.float_board()
+        corner = self.board_on_screen(window)
+        self.assertTrue(corner)
+        x_display.minimize(self.page_window)
+        self.assertEqual(mw.wait_until(
+            lambda: self.driver.execute_script("return document.visibilityState;") == "hidden" and "hidden", 5),
+            "hidden", "the page's own window is minimised")
+        self.assertIn("_NET_WM_STATE_ABOVE", x_display.window_states(window))
+
+        # Several spins, so that a throttled page would show.
+        for number, ticks, interval_ms in ((17, mw.NEW_ADVICE_TICKS, mw.NEW_ADVICE_INTERVAL_MS), (20, 25, 30)):
+            with self.subTest(number=number):
+                self.driver.execute_script(mw.WATCH_PRESSES)
+                self.click_on_screen(corner, number)
+                self.wait_look(lambda l: l.only_lit(number), 3, "%d entered" % number)
+                pressed = mw.last_press_ms(self.driver)
+                advised, when = self.wait_look(lambda l: l.ready_with_one_badge(), 15, "the advice")
+                self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
+                took = when - pressed
+                print("%d: advice %.0f ms after the press, with the page hidden" % (number, took))
+                self.assertGreaterEqual(took, ticks * interval_ms - 10)
+                self.assertLess(took, ticks * interval_ms * 1.05 + 250, "%d ticks of %d ms" % (ticks, interval_ms))
+
+    def save_screenshot(self, path):
+        shot = self.x.screen((0, 0, 1024, 768))
+        with open(path, "wb") as f:
+            f.write(png_file.encode_rgb(shot.width, shot.height, shot.rgb()))
+        print("saved the screen to " + path)
+
+
+if __name__ == "__main__":
+    mw.main()
