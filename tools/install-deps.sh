@@ -45,6 +45,9 @@ g++-mingw-w64-x86-64-posix
 wine
 wine64
 nsis
+emscripten
+nodejs
+node-acorn
 chromium
 chromium-driver
 python3-selenium
