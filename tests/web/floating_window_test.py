@@ -21,8 +21,6 @@ import png_file
 import x_display
 from board_look import tile_middle
 
-NEW_ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
-
 
 def find_board_on_screen(screen, board):
     """Where `board` (a Picture of the canvas) lies in `screen`, as (x, y), or None."""
@@ -53,7 +51,7 @@ class FloatingWindow(unittest.TestCase):
     def setUp(self):
         # No --window-size: Chromium gives that size to the floating window too.
         self.browser = mw.Browser(headless=False, window_size=None,
-                                  scripts=[mw.pinned_date_script(mw.PINNED_SECOND)])
+                                  scripts=[mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)])
         self.addCleanup(self.browser.close)
         self.x = x_display.Xlib()
         self.addCleanup(self.x.close)
@@ -61,14 +59,20 @@ class FloatingWindow(unittest.TestCase):
         self.driver.get(self.server.url())
         self.assertEqual(mw.wait_running(self.driver), "running")
         self.page_handle = self.driver.current_window_handle
-        self.reader = mw.BoardReader(self.driver)
+        # The board as it shows in the page; once it floats, as the X screen
+        # shows it (in_floating_window()).
+        self.reader = mw.BoardReader(self.browser.board_screenshot)
         self.driver.execute_script(mw.WATCH_PRESSES)
         self.page_window = None
 
     def wait_look(self, condition, timeout_s, what):
-        look, when = self.reader.wait_look(condition, timeout_s)
-        self.assertIsNotNone(when, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
-        return look, when
+        look, seen = self.reader.wait_look(condition, timeout_s)
+        self.assertTrue(seen, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
+        return look
+
+    def read_screen_at(self, corner):
+        """Reads the board from now on from the X screen at `corner`."""
+        self.reader = mw.BoardReader(lambda: self.x.screen((corner[0], corner[1], board_look.WIDTH, board_look.HEIGHT)))
 
     def float_board(self):
         """Opens the floating window by a real click on the button; returns
@@ -99,7 +103,7 @@ class FloatingWindow(unittest.TestCase):
         area = x_display.window_geometry(window)
 
         def found():
-            board = mw.canvas_picture(self.driver)[0]
+            board = mw.canvas_picture(self.driver)
             at = find_board_on_screen(self.x.screen(area), board)
             return at and (area[0] + at[0], area[1] + at[1])
         return mw.wait_until(found, 3, 0.1)
@@ -110,37 +114,48 @@ class FloatingWindow(unittest.TestCase):
 
     def test_the_floating_window_is_on_top_holds_the_whole_board_and_takes_clicks(self):
         # A spin entered in the page runs on in the floating window.
+        mw.bar_watch(self.driver)
         mw.pointer(self.driver, *tile_middle(17), press=True)
         pressed = mw.last_press_ms(self.driver)
-        running, _ = self.wait_look(lambda l: l.only_lit(17) and l.bar_orange_columns > 0, 3, "17's animation")
+        running = self.wait_look(lambda l: l.only_lit(17) and l.bar_orange_columns > 0, 3, "17's animation")
 
         window, handle = self.float_board()
-        self.assertIn("_NET_WM_STATE_ABOVE", x_display.window_states(window), "the floating window is on top")
         viewport = self.in_window(handle, """
 const b = document.getElementById('board'), r = b && b.getBoundingClientRect();
 return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.height] : null];""")
-        self.assertEqual(viewport[:2], [441, 226], "the floating window's viewport")
-        self.assertEqual(viewport[2], "Morvane 3.0", "the floating document's title")
-        self.assertEqual(viewport[3], [0, 0, 441, 226], "the canvas fills the viewport")
-        self.assertIsNone(self.driver.execute_script("return document.getElementById('board');"),
-                          "the board has left the page")
+        # Each check on its own, so that one that fails does not hide the rest.
+        for name, seen, expected in (
+                ("on top", "_NET_WM_STATE_ABOVE" in x_display.window_states(window), True),
+                ("viewport", viewport[:2], [441, 226]),
+                ("title", viewport[2], "Morvane 3.0"),
+                ("the canvas fills the viewport", viewport[3], [0, 0, 441, 226]),
+                ("the board has left the page",
+                 self.driver.execute_script("return document.getElementById('board') === null;"), True)):
+            with self.subTest(name):
+                self.assertEqual(seen, expected)
 
         # Nothing restarted: the animation goes on from where it was.
-        moved, _ = self.reader.look()
+        moved = mw.BoardReader(lambda: mw.canvas_picture(self.driver)).look()
         self.assertTrue(moved.only_lit(17), moved)
         self.assertGreaterEqual(moved.bar_orange_columns, running.bar_orange_columns)
-        advised, when = self.wait_look(lambda l: l.ready_with_one_badge(), 15, "the advice lit")
-        self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
-        self.assertGreaterEqual(when - pressed, NEW_ADVICE_MS - 50)
-        self.assertLess(when - pressed, NEW_ADVICE_MS + 1500)
+        emptied = mw.wait_bar_emptied(self.driver, 15)
+        self.assertIsNotNone(emptied, "the long bar emptied within 15 s")
         corner = self.board_on_screen(window)
         self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
+        self.read_screen_at(corner)
+        advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice lit")
+        self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
+        took = emptied - pressed
+        print("17: advice %.1f ms after the press, moved into the floating window meanwhile" % took)
+        least, most = mw.animation_bounds_ms(mw.NEW_ADVICE_TICKS, mw.NEW_ADVICE_INTERVAL_MS)
+        self.assertGreaterEqual(took, least)
+        self.assertLess(took, most)
 
         # A real click inside the floating window: 20 is black, a win.
         self.click_on_screen(corner, 20)
         self.wait_look(lambda l: l.only_lit(20) and l.yellow_pixels_in_circle > 0, 3, "20 entered in the window")
         self.wait_look(lambda l: l.ready_with_one_badge(), 10, "the kept advice")
-        floating_picture = mw.canvas_picture(self.driver)[0]
+        floating_picture = mw.canvas_picture(self.driver)
 
         if os.environ.get("MORVANE_SCREENSHOT"):
             self.save_screenshot(os.environ["MORVANE_SCREENSHOT"])
@@ -151,7 +166,8 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
                          "running", "the board is back in the page")
         self.assertEqual(mw.wait_until(lambda: len(self.driver.window_handles) == 1 and 1, 5), 1)
         self.assertTrue(self.driver.execute_script("return document.getElementById('board') !== null;"))
-        back = mw.canvas_picture(self.driver)[0]
+        self.reader = mw.BoardReader(self.browser.board_screenshot)
+        back = mw.canvas_picture(self.driver)
         self.assertEqual(back.differences(floating_picture), [], "the board is unchanged by the move back")
         self.driver.execute_script(mw.WATCH_PRESSES)
         mw.pointer(self.driver, *tile_middle(3), press=True)  # RED: a miss, new advice
@@ -161,7 +177,8 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
     def test_the_advice_keeps_its_timing_in_the_floating_window_while_the_page_is_hidden(self):
         window, _ = self.float_board()
         corner = self.board_on_screen(window)
-        self.assertTrue(corner)
+        self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
+        self.read_screen_at(corner)
         x_display.minimize(self.page_window)
         self.assertEqual(mw.wait_until(
             lambda: self.driver.execute_script("return document.visibilityState;") == "hidden" and "hidden", 5),
@@ -172,15 +189,19 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
         for number, ticks, interval_ms in ((17, mw.NEW_ADVICE_TICKS, mw.NEW_ADVICE_INTERVAL_MS), (20, 25, 30)):
             with self.subTest(number=number):
                 self.driver.execute_script(mw.WATCH_PRESSES)
+                mw.bar_watch(self.driver)
                 self.click_on_screen(corner, number)
                 self.wait_look(lambda l: l.only_lit(number), 3, "%d entered" % number)
                 pressed = mw.last_press_ms(self.driver)
-                advised, when = self.wait_look(lambda l: l.ready_with_one_badge(), 15, "the advice")
+                emptied = mw.wait_bar_emptied(self.driver, 15)
+                self.assertIsNotNone(emptied, "the long bar emptied within 15 s")
+                advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice")
                 self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
-                took = when - pressed
-                print("%d: advice %.0f ms after the press, with the page hidden" % (number, took))
-                self.assertGreaterEqual(took, ticks * interval_ms - 10)
-                self.assertLess(took, ticks * interval_ms * 1.05 + 250, "%d ticks of %d ms" % (ticks, interval_ms))
+                took = emptied - pressed
+                print("%d: advice %.1f ms after the press, with the page hidden" % (number, took))
+                least, most = mw.animation_bounds_ms(ticks, interval_ms)
+                self.assertGreaterEqual(took, least)
+                self.assertLess(took, most, "%d ticks of %d ms" % (ticks, interval_ms))
 
     def save_screenshot(self, path):
         shot = self.x.screen((0, 0, 1024, 768))

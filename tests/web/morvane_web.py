@@ -31,6 +31,15 @@ NEW_ADVICE_TICKS = 100
 NEW_ADVICE_INTERVAL_MS = 50
 
 
+def animation_bounds_ms(ticks, interval_ms):
+    """The least and the most time from a press to the end of an animation of
+    `ticks` ticks. Its timer starts after the press and keeps absolute
+    deadlines, so it never ends early; a tick is lost only when the page is
+    late by a whole interval, which a machine under a load of 11 on 2 cores
+    did for 15 % of them. The 5 % goal is the benchmark's (make bench-web)."""
+    return ticks * interval_ms, ticks * interval_ms * 1.3 + 250
+
+
 def missing_tools():
     """What of the browser tools is not installed, or None."""
     missing = [p for p in (CHROMIUM, CHROMEDRIVER) if not os.access(p, os.X_OK)]
@@ -121,13 +130,17 @@ def end_processes(pids, grace_s=3.0):
 
 
 class StaticServer:
-    """tests/web/static_server.py on a free port, serving `folder`."""
+    """tests/web/static_server.py on a free port, serving `folder`; `log`
+    names a file for the bytes it sends."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, log=None):
         self.folder = folder
+        environment = dict(os.environ)
+        if log:
+            environment["MORVANE_SERVER_LOG"] = log
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "static_server.py"), folder],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=environment)
         ready, _, _ = select.select([self.process.stdout], [], [], 10)
         line = self.process.stdout.readline().decode().strip() if ready else ""
         if not line.isdigit():
@@ -232,12 +245,13 @@ class Browser:
         return ["%s %s" % (entry["level"], entry["message"]) for entry in self.driver.get_log("browser")]
 
     def screenshot(self, rect):
-        """The pixels on screen in `rect` (CSS pixels of the viewport), at one
-        device pixel per CSS pixel, as a Picture."""
+        """The pixels on screen in `rect` (CSS pixels of the current window's
+        viewport), at one device pixel per CSS pixel, as a Picture."""
         import png_file
         x, y, width, height = rect
         shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
-            "format": "png", "clip": {"x": x, "y": y, "width": width, "height": height, "scale": 1}})
+            "format": "png", "optimizeForSpeed": True,  # one PNG filter for all rows: quick to decode
+            "clip": {"x": x, "y": y, "width": width, "height": height, "scale": 1}})
         w, h, channels, data = png_file.decode(base64.b64decode(shot["data"]))
         return board_look.Picture(w, h, data, channels)
 
@@ -258,6 +272,11 @@ class Browser:
             except OSError:
                 pass
         return found
+
+    def board_screenshot(self):
+        """The board on screen in the current window, as a Picture."""
+        left, top, _, _ = board_rect(self.driver)
+        return self.screenshot((left, top, board_look.WIDTH, board_look.HEIGHT))
 
     def close(self):
         pids = self.pids()
@@ -289,30 +308,33 @@ const board = document.getElementById('board')
       && documentPictureInPicture.window.document.getElementById('board'));
 """
 
-# The canvas's own pixels, read through a copy so that it works whatever
-# context the page draws with; base64 to keep the transfer small.
+# The canvas's own pixels, from its 2D context, or through a copy where the
+# page draws with another kind; base64 to keep the transfer small.
 READ_CANVAS = FIND_BOARD + """
 if (!board) return null;
-const copy = document.createElement('canvas');
-copy.width = board.width; copy.height = board.height;
-const context = copy.getContext('2d');
-context.imageSmoothingEnabled = false;
-context.drawImage(board, 0, 0);
-const bytes = context.getImageData(0, 0, copy.width, copy.height).data;
+let context = board.getContext('2d');
+if (!context) {
+  const copy = document.createElement('canvas');
+  copy.width = board.width; copy.height = board.height;
+  context = copy.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  context.drawImage(board, 0, 0);
+}
+const bytes = context.getImageData(0, 0, board.width, board.height).data;
 let text = '';
 for (let i = 0; i < bytes.length; i += 0x8000)
   text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-return [copy.width, copy.height, btoa(text), performance.now()];
+return [board.width, board.height, btoa(text)];
 """
 
 
 def canvas_picture(driver):
-    """(picture, page time in ms) of the board's backing store, one board
-    pixel per picture pixel; None where there is no board."""
+    """The board's backing store as a Picture, one board pixel per picture
+    pixel; None where there is no board."""
     result = driver.execute_script(READ_CANVAS)
     if not result:
         return None
-    width, height, data, when = result
+    width, height, data = result
     picture = board_look.Picture(width, height, base64.b64decode(data), 4)
     if (width, height) != (board_look.WIDTH, board_look.HEIGHT):
         # An integer backing scale: one board pixel is a square of scale x scale.
@@ -325,7 +347,7 @@ def canvas_picture(driver):
             for x in range(board_look.WIDTH):
                 rgba += row[x * scale * 4:x * scale * 4 + 4]
         picture = board_look.Picture(board_look.WIDTH, board_look.HEIGHT, bytes(rgba), 4)
-    return picture, when
+    return picture
 
 
 def board_rect(driver):
@@ -362,27 +384,99 @@ def wait_running(driver, timeout_s=20):
 
 
 class BoardReader:
-    """Reads what the board shows, in the page or in the floating window."""
+    """Reads what the board shows from pictures of it that `read_picture`
+    takes: a screenshot of the page, or of the X screen where it floats.
+    Screenshots come from the compositor; reading the canvas back through
+    the page instead made the page's timers run 28 % late, as the page's
+    main thread serialises every picture for the driver."""
 
-    def __init__(self, driver, assets_folder=os.path.join(SOURCE, "assets")):
-        self.driver = driver
+    def __init__(self, read_picture, assets_folder=os.path.join(SOURCE, "assets")):
+        self.read_picture = read_picture
         self.assets = board_look.Assets(assets_folder)
 
     def look(self):
-        picture, when = canvas_picture(self.driver)
-        return board_look.read_board(picture, self.assets), when
+        return board_look.read_board(self.read_picture(), self.assets)
 
-    def wait_look(self, condition, timeout_s, interval_s=0.01):
-        """The first look that meets `condition`, with the page time at which
-        it was read, or the last look and None when none did in time."""
+    def wait_look(self, condition, timeout_s, interval_s=0.05):
+        """(the first look that meets `condition`, True), or (the last look,
+        False) when none did in time."""
         deadline = time.monotonic() + timeout_s
         while True:
-            look, when = self.look()
+            look = self.look()
             if condition(look):
-                return look, when
+                return look, True
             if time.monotonic() >= deadline:
-                return look, None
+                return look, False
             time.sleep(interval_s)
+
+
+# Runs before the page's own scripts: notes the first draw into the board's
+# canvas and the second animation frame after it (its first pixels on
+# screen), every WebAssembly memory the page makes, and, once bar_watch()
+# has asked, each present that turns the long bar's first pixel orange or
+# back, with its page time.
+PRESENT_PROBE = """(() => {
+  const probe = window.__probe = { firstDraw: null, onScreen: null, memories: [], bar: [], watchBar: false };
+  const Context = CanvasRenderingContext2D.prototype;
+  const read = Context.getImageData;
+  const barRow = %d;
+  const barPixelIsOrange = (context, args) => {
+    // From the picture being put, where that is the whole board: no read back.
+    const image = args[0];
+    const p = image instanceof ImageData && image.width === context.canvas.width && image.height > barRow
+      ? image.data.subarray(barRow * image.width * 4, barRow * image.width * 4 + 3)
+      : read.call(context, 0, barRow, 1, 1).data;
+    return p[0] === 255 && p[1] === 128 && p[2] === 0;
+  };
+  for (const name of ['putImageData', 'fillRect', 'drawImage']) {
+    const original = Context[name];
+    Context[name] = function (...args) {
+      const result = original.apply(this, args);
+      if (this.canvas && this.canvas.id === 'board') {
+        if (probe.firstDraw === null) {
+          probe.firstDraw = performance.now();
+          requestAnimationFrame(() => requestAnimationFrame(() => { probe.onScreen = performance.now(); }));
+        }
+        if (probe.watchBar) {
+          const orange = barPixelIsOrange(this, args);
+          const last = probe.bar.length ? probe.bar[probe.bar.length - 1][1] : false;
+          if (orange !== last) probe.bar.push([performance.now(), orange]);
+        }
+      }
+      return result;
+    };
+  }
+  const keep = (result) => {
+    const instance = result.instance || result;
+    for (const value of Object.values(instance.exports || {}))
+      if (value instanceof WebAssembly.Memory) probe.memories.push(value);
+    return result;
+  };
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    if (original) WebAssembly[name] = (...args) => original.apply(WebAssembly, args).then(keep);
+  }
+  WebAssembly.Memory = new Proxy(WebAssembly.Memory, {
+    construct(target, args) { const m = new target(...args); probe.memories.push(m); return m; } });
+})();""" % board_look.LONG_BAR_ROW
+
+
+def bar_watch(driver):
+    """From now on, PRESENT_PROBE notes the long bar's presents."""
+    driver.execute_script("window.__probe.bar = []; window.__probe.watchBar = true;")
+
+
+def bar_emptied_ms(driver):
+    """The page time of the last present that emptied the long bar, or None."""
+    return driver.execute_script("""
+const bar = window.__probe.bar;
+return bar.length >= 2 && bar[bar.length - 1][1] === false ? bar[bar.length - 1][0] : null;""")
+
+
+def wait_bar_emptied(driver, timeout_s):
+    """Waits, reading nothing but the probe, for a present that empties the
+    long bar after bar_watch(); its page time, or None."""
+    return wait_until(lambda: bar_emptied_ms(driver), timeout_s, 0.1)
 
 
 # Keeps the page time of the last pointerdown on the board, read by

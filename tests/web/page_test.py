@@ -10,6 +10,9 @@ site with its test hook), MORVANE_BOARD_REFERENCE (the program, built for
 node, that prints a headless reference picture) and MORVANE_NODE."""
 import os
 import socket
+import subprocess
+import tempfile
+import time
 import unittest
 
 import board_look
@@ -22,13 +25,17 @@ _references = {}
 def reference_picture(moment):
     """The headless renderer's board at `moment` (see board_reference.cpp)."""
     if moment not in _references:
-        import subprocess
-        command = [os.environ["MORVANE_NODE"], os.environ["MORVANE_BOARD_REFERENCE"], moment]
-        out = subprocess.run(command, capture_output=True, text=True, timeout=120, check=True).stdout
-        lines = out.split("\n")
-        width, height = (int(v) for v in lines[0].split())
-        rgb = bytes.fromhex("".join(lines[1:1 + height]))
-        _references[moment] = board_look.Picture(width, height, rgb)
+        with tempfile.TemporaryDirectory(prefix="morvane-reference-") as folder:
+            path = os.path.join(folder, moment + ".ppm")
+            subprocess.run([os.environ["MORVANE_NODE"], os.environ["MORVANE_BOARD_REFERENCE"], moment, path],
+                           timeout=120, check=True)
+            with open(path, "rb") as f:
+                data = f.read()
+        magic, size, depth, pixels = data.split(b"\n", 3)  # as board_reference writes it
+        if magic != b"P6" or depth != b"255":
+            raise ValueError("the reference is not an 8-bit binary PPM")
+        width, height = (int(v) for v in size.split())
+        _references[moment] = board_look.Picture(width, height, pixels)
     return _references[moment]
 
 
@@ -61,7 +68,7 @@ class BrowserCase(unittest.TestCase):
         self.driver = self.browser.driver
         self.driver.get((server or self.server).url())
         self.assertEqual(mw.wait_running(self.driver), "running")
-        self.reader = mw.BoardReader(self.driver)
+        self.reader = mw.BoardReader(self.browser.board_screenshot)
         return self.driver
 
     def cursor(self):
@@ -69,9 +76,9 @@ class BrowserCase(unittest.TestCase):
             "return getComputedStyle(document.getElementById('board')).cursor;")
 
     def wait_look(self, condition, timeout_s, what):
-        look, when = self.reader.wait_look(condition, timeout_s)
-        self.assertIsNotNone(when, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
-        return look, when
+        look, seen = self.reader.wait_look(condition, timeout_s)
+        self.assertTrue(seen, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
+        return look
 
     def click_tile(self, number):
         mw.pointer(self.driver, *tile_middle(number), press=True)
@@ -90,9 +97,9 @@ class Page(BrowserCase):
         # The first frame still carries the design text of the number circle;
         # the first status tick, 20 ms later, blanks it.
         expected = reference_picture("start")
-        same = mw.wait_until(lambda: not mw.canvas_picture(driver)[0].differences(expected), 3)
+        same = mw.wait_until(lambda: not mw.canvas_picture(driver).differences(expected), 3)
         self.assertTrue(same, "the canvas's pixels: " + describe_differences(
-            mw.canvas_picture(driver)[0].differences(expected)))
+            mw.canvas_picture(driver).differences(expected)))
         # And as they reach the screen: no smoothing, no scaling, no colour shift.
         on_screen = self.browser.screenshot((left, top, 441, 226))
         self.assertEqual((on_screen.width, on_screen.height), (441, 226))
@@ -141,60 +148,68 @@ class PinnedCalendar(BrowserCase):
         # At this second every new-advice tick moves the bar by 1 and draws
         # BLACK (100 ticks of 50 ms); every kept-advice tick moves it by 4
         # (25 ticks of 30 ms).
-        driver = self.open(scripts=[mw.pinned_date_script(mw.PINNED_SECOND)])
+        driver = self.open(scripts=[mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)])
         self.assertEqual(driver.execute_script("return Math.floor(Date.now() / 1000);"), mw.PINNED_SECOND)
-        start, _ = self.wait_look(lambda l: l.yellow_pixels_in_circle == 0, 2, "a blank number circle")
+        start = self.wait_look(lambda l: l.yellow_pixels_in_circle == 0, 2, "a blank number circle")
         self.assertTrue(start.all_lit(), start)
         self.assertEqual(start.lit_badges, [])
         self.assertEqual(start.bar_orange_columns, 0)
         driver.execute_script(mw.WATCH_PRESSES)
+        mw.bar_watch(driver)
 
         # First spin, 17: a miss against no advice, so a new advice is drawn.
+        clicked = time.monotonic()
         self.click_tile(17)
         pressed = mw.last_press_ms(driver)
         self.assertIsNotNone(pressed, "the click reached the canvas")
-        entered, when = self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2,
-                                       "17 alone lit and its digits in the circle")
-        self.assertLess(when - pressed, 1000)
+        entered = self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2,
+                                 "17 alone lit and its digits in the circle")
+        self.assertLess(time.monotonic() - clicked, 1.0)
         left_margin = entered.yellow_left - board_look.NUMBER_CIRCLE[0]
         right_margin = board_look.NUMBER_CIRCLE[0] + board_look.NUMBER_CIRCLE[2] - 1 - entered.yellow_right
         self.assertLessEqual(abs(left_margin - right_margin), 1, "the digits are centred in the circle")
         self.assertGreaterEqual(entered.yellow_right - entered.yellow_left, 5, "two digits")
 
-        running, _ = self.wait_look(lambda l: l.bar_orange_columns > 0, 2, "the long bar running")
-        circle_before = mw.canvas_picture(driver)[0].crop(*board_look.NUMBER_CIRCLE)
+        running = self.wait_look(lambda l: l.bar_orange_columns > 0, 2, "the long bar running")
+        circle_before = self.browser.board_screenshot().crop(*board_look.NUMBER_CIRCLE)
 
         # The busy rule: clicks while it runs change nothing.
         for number in (17, 5, 0):
             self.click_tile(number)
         columns_then = running.bar_orange_columns
-        after, _ = self.wait_look(lambda l: l.bar_orange_columns > columns_then + 8, 3, "the bar moving on")
+        after = self.wait_look(lambda l: l.bar_orange_columns > columns_then + 8, 3, "the bar moving on")
         self.assertTrue(after.only_lit(17), after)
-        circle_after = mw.canvas_picture(driver)[0].crop(*board_look.NUMBER_CIRCLE)
+        circle_after = self.browser.board_screenshot().crop(*board_look.NUMBER_CIRCLE)
         self.assertEqual(circle_after.differences(circle_before), [], "the number circle still shows 17")
 
-        advised, when = self.wait_look(lambda l: l.ready_with_one_badge(), 15, "the advice lit")
-        new_advice_ms = when - pressed
+        emptied = mw.wait_bar_emptied(driver, 15)
+        self.assertIsNotNone(emptied, "the long bar emptied within 15 s")
+        new_advice_ms = emptied - pressed
+        advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice lit")
         self.assertEqual(advised.lit_badges, [board_look.BLACK_BET], "BLACK is drawn at this second")
-        expected_ms = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
-        self.assertGreaterEqual(new_advice_ms, expected_ms - 50, "100 ticks of 50 ms")
-        self.assertLess(new_advice_ms, expected_ms + 1500, "100 ticks of 50 ms")
-        print("new-advice animation seen to end %.0f ms after the press" % new_advice_ms)
+        least, most = mw.animation_bounds_ms(mw.NEW_ADVICE_TICKS, mw.NEW_ADVICE_INTERVAL_MS)
+        self.assertGreaterEqual(new_advice_ms, least, "100 ticks of 50 ms")
+        self.assertLess(new_advice_ms, most, "100 ticks of 50 ms")
+        print("new-advice animation ended %.1f ms after the press" % new_advice_ms)
         # The whole board as the headless renderer leaves it after the same spin.
         expected = reference_picture("spin17")
-        same = mw.wait_until(lambda: not mw.canvas_picture(driver)[0].differences(expected), 2)
-        self.assertTrue(same, describe_differences(mw.canvas_picture(driver)[0].differences(expected)))
+        same = mw.wait_until(lambda: not mw.canvas_picture(driver).differences(expected), 2)
+        self.assertTrue(same, describe_differences(mw.canvas_picture(driver).differences(expected)))
 
         # Second spin, 20, black: a win, so the advice is kept.
+        mw.bar_watch(driver)
         self.click_tile(20)
         pressed = mw.last_press_ms(driver)
         self.wait_look(lambda l: l.only_lit(20), 2, "20 alone lit")
-        advised, when = self.wait_look(lambda l: l.ready_with_one_badge(), 10, "the advice lit again")
-        kept_advice_ms = when - pressed
+        emptied = mw.wait_bar_emptied(driver, 10)
+        self.assertIsNotNone(emptied, "the long bar emptied within 10 s")
+        kept_advice_ms = emptied - pressed
+        advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice lit again")
         self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
-        self.assertGreaterEqual(kept_advice_ms, 25 * 30 - 10, "25 ticks of 30 ms")
-        self.assertLess(kept_advice_ms, 25 * 30 + 1500)
-        print("kept-advice animation seen to end %.0f ms after the press" % kept_advice_ms)
+        least, most = mw.animation_bounds_ms(25, 30)
+        self.assertGreaterEqual(kept_advice_ms, least, "25 ticks of 30 ms")
+        self.assertLess(kept_advice_ms, most, "25 ticks of 30 ms")
+        print("kept-advice animation ended %.1f ms after the press" % kept_advice_ms)
 
 
 class ErrorDialog(BrowserCase):
@@ -215,9 +230,12 @@ return d && { open: d.open, title: document.getElementById('error-title').textCo
         self.assertEqual(dialog["title"].strip(), "Morvane 3.0")
         self.assertIn("test fault in a handler", dialog["message"])
 
-        # Modal: no click reaches the board while it is open.
+        # Modal: no click reaches the board while it is open. Read from the
+        # canvas itself: on screen the dialog and its backdrop lie over it.
+        canvas = mw.BoardReader(lambda: mw.canvas_picture(self.driver))
+        self.assertTrue(canvas.look().all_lit())
         self.click_tile(17)
-        changed = mw.wait_until(lambda: not self.reader.look()[0].all_lit(), 0.5)
+        changed = mw.wait_until(lambda: not canvas.look().all_lit(), 0.5)
         self.assertFalse(changed, "a click on the board reached it through the open dialog")
         self.assertTrue(self.dialog()["open"], "a click beside the dialog does not close it")
 
@@ -268,8 +286,8 @@ navigator.serviceWorker.ready.then(r => done(r.active ? 'active' : 'not active')
         self.assertTrue(driver.execute_script("return navigator.serviceWorker.controller !== null;"),
                         "the page came from the service worker")
         expected = reference_picture("start")
-        same = mw.wait_until(lambda: not mw.canvas_picture(driver)[0].differences(expected), 3)
-        self.assertTrue(same, describe_differences(mw.canvas_picture(driver)[0].differences(expected)))
+        same = mw.wait_until(lambda: not mw.canvas_picture(driver).differences(expected), 3)
+        self.assertTrue(same, describe_differences(mw.canvas_picture(driver).differences(expected)))
         self.click_tile(17)
         self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2, "a spin entered offline")
 

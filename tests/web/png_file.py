@@ -37,7 +37,11 @@ def decode(data):
         filter_type = raw[at]
         line = bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
-        for i in range(stride):
+        if filter_type == 0:
+            pass
+        elif filter_type == 2:
+            line = bytearray(_add_bytes(line, previous))
+        for i in range(stride if filter_type not in (0, 2) else 0):
             a = line[i - channels] if i >= channels else 0
             b = previous[i]
             c = previous[i - channels] if i >= channels else 0
@@ -56,6 +60,15 @@ def decode(data):
         out[y * stride:(y + 1) * stride] = line
         previous = line
     return width, height, channels, bytes(out)
+
+
+def _add_bytes(a, b):
+    """a + b, byte by byte, modulo 256: all bytes at once in one big integer,
+    each byte's carry kept out of its neighbour."""
+    n = len(a)
+    low7 = int.from_bytes(b"\x7f" * n, "big")
+    x, y = int.from_bytes(a, "big"), int.from_bytes(b, "big")
+    return (((x & low7) + (y & low7)) ^ ((x ^ y) & ~low7 & ((1 << (8 * n)) - 1))).to_bytes(n, "big")
 
 
 def encode_rgb(width, height, rgb):

@@ -5,6 +5,8 @@ Serves one folder on 127.0.0.1, on a port the system picks, and prints that
 port on its first line of standard output once it accepts connections, so
 that no two runs ever race for a fixed port. Like a static host it sends
 gzip to a browser that accepts it, and it keeps no cache of its own.
+With MORVANE_SERVER_LOG set, it appends each response's path and body
+bytes, as sent, to that file.
 
 usage: static_server.py FOLDER
 """
@@ -54,6 +56,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        log = os.environ.get("MORVANE_SERVER_LOG")
+        if log:
+            with open(log, "a") as f:
+                f.write("%s %d\n" % (self.path, len(body)))
         return _Body(body)
 
     def copyfile(self, source, outputfile):

@@ -42,7 +42,9 @@ def window_geometry(window):
 
 def click(x, y):
     """A real left click at screen point (x, y)."""
-    _run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+    # No --sync: it waits for a motion event, and there is none when the
+    # pointer is there already.
+    _run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
 
 def minimize(window):
