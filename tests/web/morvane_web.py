@@ -308,18 +308,17 @@ const board = document.getElementById('board')
       && documentPictureInPicture.window.document.getElementById('board'));
 """
 
-# The canvas's own pixels, from its 2D context, or through a copy where the
-# page draws with another kind; base64 to keep the transfer small.
+# The canvas's own pixels, read from a fresh copy: reading the page's canvas
+# itself again and again would make Chromium move it to memory (and warn on
+# the console), so the page under test would no longer draw as it does for
+# a user. Base64 keeps the transfer small.
 READ_CANVAS = FIND_BOARD + """
 if (!board) return null;
-let context = board.getContext('2d');
-if (!context) {
-  const copy = document.createElement('canvas');
-  copy.width = board.width; copy.height = board.height;
-  context = copy.getContext('2d');
-  context.imageSmoothingEnabled = false;
-  context.drawImage(board, 0, 0);
-}
+const copy = document.createElement('canvas');
+copy.width = board.width; copy.height = board.height;
+const context = copy.getContext('2d');
+context.imageSmoothingEnabled = false;
+context.drawImage(board, 0, 0);
 const bytes = context.getImageData(0, 0, board.width, board.height).data;
 let text = '';
 for (let i = 0; i < bytes.length; i += 0x8000)
