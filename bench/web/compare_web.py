@@ -121,6 +121,16 @@ navigator.serviceWorker.ready.then(() => done(true));""")
             before = cpu_ns(renderers)
             time.sleep(IDLE_S)
             result["idle_after_spin_cpu_ms"] = (cpu_ns(renderers) - before) / 1e6
+            # How much of it the program has touched: up to its last non-zero byte.
+            result["wasm_touched_bytes"] = driver.execute_script("""
+let most = 0;
+for (const m of window.__probe.memories) {
+  const words = new Uint32Array(m.buffer);
+  let i = words.length - 1;
+  while (i >= 0 && words[i] === 0) --i;
+  most = Math.max(most, (i + 1) * 4);
+}
+return most;""")
         return result
     finally:
         if browser:
@@ -181,9 +191,11 @@ def main():
     after_spin = median("site", "idle_after_spin_cpu_ms")
     print("renderer CPU over %d s idle after a spin (no repaint at all): site %.1f ms, site/bare %.3f" % (
         IDLE_S, after_spin, after_spin / cpu[0]))
-    print("WebAssembly memory: site %d bytes (%.0f KiB in %d pages of 64 KiB); bare %d" % (
-        median("site", "wasm_bytes"), median("site", "wasm_bytes") / 1024, median("site", "wasm_bytes") // 65536,
-        median("bare", "wasm_bytes")))
+    print("WebAssembly memory: site %d bytes (%.0f KiB in %d pages of 64 KiB), touched up to %d bytes "
+          "(%.0f KiB) after a spin; bare %d" % (
+              median("site", "wasm_bytes"), median("site", "wasm_bytes") / 1024,
+              median("site", "wasm_bytes") // 65536, median("site", "wasm_touched_bytes"),
+              median("site", "wasm_touched_bytes") / 1024, median("bare", "wasm_bytes")))
     advice = [r["advice_ms"] for r in results["site"]]
     print("new-advice run of %d ticks, pinned calendar: %s ms, median %.1f ms (goal %d ms +- 5%%): %s" % (
         mw.NEW_ADVICE_TICKS, " ".join("%.1f" % a for a in advice), statistics.median(advice), ADVICE_MS,

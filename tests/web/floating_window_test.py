@@ -6,10 +6,12 @@ Picture-in-Picture window opened by a real click on "Keep on top".
 Checks that the window is on top (_NET_WM_STATE_ABOVE), that its viewport is
 441 x 226 and shows the whole board on screen, that a real click inside it
 enters a spin, that the board's state and running animation survive the move
-out and back, that closing it returns the board to the page, and that the
-advice keeps its timing while the page itself is hidden.
+out and back, that closing it returns the board to the page, that the
+advice keeps its timing while the page itself is hidden, and that the
+pointer shapes and the error dialog work in the floating window too.
 
-Environment: MORVANE_WEB_SITE (the built site); DISPLAY; with
+Environment: MORVANE_WEB_SITE and MORVANE_WEB_SITE_TEST (the built site
+and its variant with the test hook); DISPLAY; with
 MORVANE_SCREENSHOT (a file name) it also saves the screen with the floating
 window beside the others, as the README shows it."""
 import os
@@ -39,14 +41,21 @@ class FloatingWindow(unittest.TestCase):
     def setUpClass(cls):
         if not os.environ.get("DISPLAY"):
             raise RuntimeError("no DISPLAY: run this through tests/e2e/with_display.sh")
-        folder = os.environ.get("MORVANE_WEB_SITE", "")
-        if not os.path.isfile(os.path.join(folder, "index.html")):
-            raise RuntimeError("MORVANE_WEB_SITE names no built site (%r): run make web first" % folder)
-        cls.server = mw.StaticServer(folder)
+        for variable in ("MORVANE_WEB_SITE", "MORVANE_WEB_SITE_TEST"):
+            folder = os.environ.get(variable, "")
+            if not os.path.isfile(os.path.join(folder, "index.html")):
+                raise RuntimeError("%s names no built site (%r): run make web first" % (variable, folder))
+        cls.server = mw.StaticServer(os.environ["MORVANE_WEB_SITE"])
+        try:
+            cls.test_server = mw.StaticServer(os.environ["MORVANE_WEB_SITE_TEST"])
+        except Exception:
+            cls.server.stop()
+            raise
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        cls.test_server.stop()
 
     def setUp(self):
         # No --window-size: Chromium gives that size to the floating window too.
@@ -56,7 +65,9 @@ class FloatingWindow(unittest.TestCase):
         self.x = x_display.Xlib()
         self.addCleanup(self.x.close)
         self.driver = self.browser.driver
-        self.driver.get(self.server.url())
+        # The site with its test hook where a test needs it, named by its method.
+        server = self.test_server if "error_dialog" in self._testMethodName else self.server
+        self.driver.get(server.url())
         self.assertEqual(mw.wait_running(self.driver), "running")
         self.page_handle = self.driver.current_window_handle
         # The board as it shows in the page; once it floats, as the X screen
@@ -202,6 +213,47 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
                 least, most = mw.animation_bounds_ms(ticks, interval_ms)
                 self.assertGreaterEqual(took, least)
                 self.assertLess(took, most, "%d ticks of %d ms" % (ticks, interval_ms))
+
+    def test_the_error_dialog_and_the_pointer_shapes_work_in_the_floating_window(self):
+        window, handle = self.float_board()
+        corner = self.board_on_screen(window)
+        self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
+        self.read_screen_at(corner)
+
+        def cursor():
+            return self.in_window(handle, "return getComputedStyle(document.getElementById('board')).cursor;")
+
+        # Real pointer moves over the floating window, each from a place of the other shape.
+        for name, (x, y), hand in (("lit tile 17", tile_middle(17), True), ("banner", (100, 30), False),
+                                   ("lit tile 0", tile_middle(0), True), ("footer strip", (10, 200), False)):
+            with self.subTest(name):
+                x_display.move(corner[0] + x, corner[1] + y)
+                seen = mw.wait_until(lambda: (cursor() == "pointer") == hand and cursor(), 2)
+                self.assertTrue(seen, "the pointer over %s is %r" % (name, cursor()))
+                self.assertIn(seen, ("pointer",) if hand else ("default", "auto"))
+
+        def dialog():
+            return self.in_window(handle, """
+const d = document.getElementById('error-dialog');
+return d && { open: d.open, title: document.getElementById('error-title').textContent,
+              message: document.getElementById('error-message').textContent,
+              ok: (r => [r.left + r.width / 2, r.top + r.height / 2])(
+                    document.getElementById('error-ok').getBoundingClientRect()) };""")
+
+        self.driver.execute_script("window.morvaneTest.raise('test fault while floating');")
+        shown = mw.wait_until(lambda: (dialog() or {}).get("open") and dialog(), 3)
+        self.assertTrue(shown, "the error dialog opens in the floating window: %r" % dialog())
+        self.assertEqual(shown["title"].strip(), "Morvane 3.0")
+        self.assertIn("test fault while floating", shown["message"])
+        # Modal there too: a real click on a tile does not reach the board.
+        canvas = mw.BoardReader(lambda: mw.canvas_picture(self.driver))
+        self.click_on_screen(corner, 17)
+        self.assertFalse(mw.wait_until(lambda: not canvas.look().all_lit(), 0.5),
+                         "a click reached the board through the open dialog")
+        x_display.click(corner[0] + int(shown["ok"][0]), corner[1] + int(shown["ok"][1]))
+        self.assertTrue(mw.wait_until(lambda: not dialog()["open"], 2), "OK closes the dialog")
+        self.click_on_screen(corner, 17)
+        self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 3, "a spin entered after OK")
 
     def save_screenshot(self, path):
         shot = self.x.screen((0, 0, 1024, 768))

@@ -47,6 +47,11 @@ def click(x, y):
     _run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
 
+def move(x, y):
+    """A real pointer move to screen point (x, y)."""
+    _run("xdotool", "mousemove", str(x), str(y))
+
+
 def minimize(window):
     _run("xdotool", "windowminimize", "--sync", str(window))
 
