@@ -4,9 +4,10 @@
 #   site/       what is hosted (make web)
 #   site-test/  the same with one test hook more, for the browser tests only
 
-# WebAssembly memory is fixed at start and never grows: the program needs
-# the same few hundred kilobytes all its life (docs/PERFORMANCE.md).
-set(MORVANE_WEB_MEMORY 16777216 CACHE STRING "The page's WebAssembly memory in bytes, a multiple of 64 KiB")
+# WebAssembly memory is fixed at start and never grows: the program needs the
+# same memory all its life, 15 pages of 64 KiB; one more is headroom
+# (docs/PERFORMANCE.md).
+set(MORVANE_WEB_MEMORY 1048576 CACHE STRING "The page's WebAssembly memory in bytes, a multiple of 64 KiB")
 set(MORVANE_WEB_STACK 65536 CACHE STRING "The page's C++ stack in bytes")
 
 set(MORVANE_WEB_LINK_OPTIONS

@@ -25,9 +25,35 @@
   // once measured there were the "controlled by automated test software"
   // bar, which Chromium shows in the floating window too when a driver runs
   // it. It refuses resizeTo() without a fresh user gesture in the floating
-  // window, so the size asked must already be the right one; whatever the
-  // window turns out to be is learnt for the next time.
+  // window, so the size asked must already be the right one. Whatever the
+  // window turns out to be is learnt, and kept for the next visit.
+  const FRAME_KEY = "morvane.floatingFrame";
   const frame = { width: 0, height: 0 };
+  try {
+    const kept = JSON.parse(localStorage.getItem(FRAME_KEY));
+    if (kept && Number.isInteger(kept.width) && Number.isInteger(kept.height)) Object.assign(frame, kept);
+  } catch {
+    // Nothing kept, or storage is off: the measured default serves.
+  }
+
+  function learnFrame(asked, floating) {
+    const width = Math.max(0, asked.width - floating.innerWidth);
+    const height = Math.max(0, asked.height - floating.innerHeight);
+    if (width === frame.width && height === frame.height) return;
+    frame.width = width;
+    frame.height = height;
+    try {
+      localStorage.setItem(FRAME_KEY, JSON.stringify(frame));
+    } catch {
+      // Learnt for this visit only.
+    }
+    // A browser that allows it without a gesture gets the right size now.
+    try {
+      floating.resizeBy(BOARD_WIDTH - floating.innerWidth, BOARD_HEIGHT - floating.innerHeight);
+    } catch {
+      // Refused: the next window is asked at the right size.
+    }
+  }
 
   async function float() {
     button.disabled = true;
@@ -54,8 +80,7 @@
     board.runTimersOn(floating);
     root.dataset.board = "floating";
 
-    frame.width = Math.max(0, asked.width - floating.innerWidth);
-    frame.height = Math.max(0, asked.height - floating.innerHeight);
+    learnFrame(asked, floating);
 
     floating.addEventListener("pagehide", () => {
       board.moveTo(home);

@@ -10,6 +10,7 @@
   // A clear message in place of the board, never a blank or half-drawn one.
   function failToStart(text) {
     canvas.hidden = true;
+    document.getElementById("float-controls").hidden = true;
     failure.textContent = text;
     failure.hidden = false;
     root.dataset.board = "failed";

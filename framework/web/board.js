@@ -14,8 +14,6 @@
   const dialogOk = document.getElementById("error-ok");
 
   let context = null;
-  let image = null; // ImageData over the backend's RGBA pixels in wasm memory
-  let imageAt = -1;
   let drawn = false;
   let activePointer = null; // the pointer that pressed, captured until it is released
   let turnsStarted = false;
@@ -38,7 +36,9 @@
     timer = null;
     if (deadline < 0) return;
     const host = timerHost;
-    const delay = Math.max(0, deadline - performance.now());
+    // Whole milliseconds, rounded up: the browser drops a delay's fraction,
+    // and a wake-up before the deadline would only cost an idle turn.
+    const delay = Math.max(0, Math.ceil(deadline - performance.now()));
     timer = { host, id: host.setTimeout(turn, delay) };
   }
 
@@ -119,13 +119,11 @@
       canvas.width = width;
       canvas.height = height;
     },
-    // Copies the changed rectangle from the backend's RGBA pixels.
-    present(heap, at, width, height, x, y, w, h) {
-      if (!image || imageAt !== at || image.width !== width || image.height !== height) {
-        image = new ImageData(new Uint8ClampedArray(heap.buffer, at, width * height * 4), width, height);
-        imageAt = at;
-      }
-      context.putImageData(image, 0, 0, x, y, w, h);
+    // Copies `width` x `height` RGBA pixels at `at` in the program's memory
+    // to (x, y) on the canvas.
+    present(heap, at, width, height, x, y) {
+      const pixels = new Uint8ClampedArray(heap.buffer, at, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), x, y);
       if (!drawn) {
         drawn = true;
         if (!root.dataset.board) root.dataset.board = "running";

@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <string>
 
 // The page's side of each call lives in board.js, reached as Module.board.
@@ -13,8 +14,8 @@ EM_JS(double, js_monotonic_ms, (), { return performance.now(); });
 EM_JS(double, js_calendar_ms, (), { return Date.now(); });
 EM_JS(int, js_attach, (), { return Module.board && Module.board.attach() ? 1 : 0; });
 EM_JS(void, js_open, (int width, int height), { Module.board.open(width, height); });
-EM_JS(void, js_present, (std::uint32_t const* rgba, int width, int height, int x, int y, int w, int h), {
-    Module.board.present(HEAPU8, rgba, width, height, x, y, w, h);
+EM_JS(void, js_present, (std::uint32_t const* rgba, int width, int height, int x, int y), {
+    Module.board.present(HEAPU8, rgba, width, height, x, y);
 });
 EM_JS(void, js_set_hand, (int hand), { Module.board.setHand(hand !== 0); });
 EM_JS(void, js_show_error, (char const* title, int title_length, char const* message, int message_length), {
@@ -23,6 +24,13 @@ EM_JS(void, js_show_error, (char const* title, int title_length, char const* mes
 // clang-format on
 
 namespace fw::web {
+
+namespace {
+
+// Rows copied to the canvas per call: a whole-board paint takes 15 calls.
+constexpr int strip_rows = 16;
+
+}
 
 WebBackend::WebBackend()
     : m_previous_clock(install_clock(this))
@@ -49,7 +57,7 @@ void WebBackend::open_window(TForm const& form)
 {
     m_width = form.ClientWidth();
     m_height = form.ClientHeight();
-    m_rgba.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0xFF000000u);
+    m_strip.assign(static_cast<std::size_t>(m_width) * strip_rows, 0);
     js_open(m_width, m_height);
 }
 
@@ -80,18 +88,19 @@ void WebBackend::present(Framebuffer const& frame, std::span<Rect const> rects)
         return;
     for (Rect const& rect : rects) {
         Rect area = rect.intersected(frame.bounds());
-        if (area.empty())
-            continue;
-        for (int y = area.top; y < area.bottom(); ++y) {
-            std::uint32_t const* from = frame.row(y) + area.left;
-            std::uint32_t* to = m_rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + area.left;
-            for (int x = 0; x < area.width; ++x) {
-                std::uint32_t rgb = from[x]; // 0x00RRGGBB
-                // Little-endian memory order R, G, B, A.
-                to[x] = 0xFF000000u | (rgb & 0x0000FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
+        for (int top = area.top; top < area.bottom(); top += strip_rows) {
+            int rows = std::min(strip_rows, area.bottom() - top);
+            std::uint32_t* to = m_strip.data();
+            for (int y = top; y < top + rows; ++y) {
+                std::uint32_t const* from = frame.row(y) + area.left;
+                for (int x = 0; x < area.width; ++x) {
+                    std::uint32_t rgb = from[x]; // 0x00RRGGBB
+                    // In little-endian memory: R, G, B, then an opaque A.
+                    *to++ = 0xFF000000u | (rgb & 0x0000FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
+                }
             }
+            js_present(m_strip.data(), area.width, rows, area.left, top);
         }
-        js_present(m_rgba.data(), m_width, m_height, area.left, area.top, area.width, area.height);
     }
 }
 

@@ -41,8 +41,9 @@ public:
 private:
     Clock const* m_previous_clock = nullptr;
     std::deque<InputEvent> m_input;
-    // The canvas's pixels as ImageData wants them: R, G, B, A bytes.
-    std::vector<std::uint32_t> m_rgba;
+    // A few rows of the changed rectangle at a time, as ImageData wants its
+    // pixels: R, G, B, A bytes. Small, so that the program's memory stays small.
+    std::vector<std::uint32_t> m_strip;
     int m_width = 0;
     int m_height = 0;
 };
