@@ -9,7 +9,8 @@ profile and its own server on a free port:
 - navigation start to the first board pixels on screen: the second
   animation frame after the first draw into the board's canvas;
 - the renderer processes' CPU time over 10 s of idling after 3 s of rest,
-  and for the site again after a spin;
+  and for the site again after a spin; beside it the page's main-thread
+  task time over the same seconds;
 - the WebAssembly memory (the site's module memory, as the page holds it);
 - with the calendar pinned, the wall time of a new-advice run of 100 ticks,
   from the pointer's press to the present that empties the long bar.
@@ -70,6 +71,13 @@ def cpu_ns(pids):
     return total
 
 
+def task_s(driver):
+    """The page's main-thread task time so far, in seconds, as its renderer
+    counts it (DevTools' Performance metrics)."""
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
 def one_run(folder, is_site):
     log = tempfile.NamedTemporaryFile(prefix="morvane-bench-server-", delete=False)
     log.close()
@@ -99,9 +107,11 @@ navigator.serviceWorker.ready.then(() => done(true));""")
             result["first_visit_bytes"] = sum(int(line.split()[-1]) for line in f if line.strip())
 
         renderers = browser.renderer_pids()
-        before = cpu_ns(renderers)
+        driver.execute_cdp_cmd("Performance.enable", {})
+        before, tasks_before = cpu_ns(renderers), task_s(driver)
         time.sleep(IDLE_S)
         result["idle_cpu_ms"] = (cpu_ns(renderers) - before) / 1e6
+        result["idle_tasks_ms"] = (task_s(driver) - tasks_before) * 1e3
 
         result["wasm_bytes"] = driver.execute_script(
             "return window.__probe.memories.reduce((sum, m) => sum + m.buffer.byteLength, 0);")
@@ -118,9 +128,10 @@ navigator.serviceWorker.ready.then(() => done(true));""")
             # Idle again, now with a number in the circle: before the first
             # spin the status refresh repaints the blank circle at every tick.
             time.sleep(1)
-            before = cpu_ns(renderers)
+            before, tasks_before = cpu_ns(renderers), task_s(driver)
             time.sleep(IDLE_S)
             result["idle_after_spin_cpu_ms"] = (cpu_ns(renderers) - before) / 1e6
+            result["idle_after_spin_tasks_ms"] = (task_s(driver) - tasks_before) * 1e3
             # How much of it the program has touched: up to its last non-zero byte.
             result["wasm_touched_bytes"] = driver.execute_script("""
 let most = 0;
@@ -189,8 +200,12 @@ def main():
         IDLE_S, cpu[0], cpu[1], cpu[1] / cpu[0], IDLE_CPU_GOAL,
         verdict(cpu[1] <= IDLE_CPU_GOAL * cpu[0], "idle CPU")))
     after_spin = median("site", "idle_after_spin_cpu_ms")
-    print("renderer CPU over %d s idle after a spin (no repaint at all): site %.1f ms, site/bare %.3f" % (
+    print("renderer CPU over %d s idle after a spin: site %.1f ms, site/bare %.3f" % (
         IDLE_S, after_spin, after_spin / cpu[0]))
+    tasks = (median("bare", "idle_tasks_ms"), median("site", "idle_tasks_ms"))
+    print("the page's main-thread tasks over %d s idle: bare %.1f ms, site %.1f ms (%.1f after a spin), "
+          "site/bare %.3f" % (IDLE_S, tasks[0], tasks[1], median("site", "idle_after_spin_tasks_ms"),
+                              tasks[1] / tasks[0]))
     print("WebAssembly memory: site %d bytes (%.0f KiB in %d pages of 64 KiB), touched up to %d bytes "
           "(%.0f KiB) after a spin; bare %d" % (
               median("site", "wasm_bytes"), median("site", "wasm_bytes") / 1024,
