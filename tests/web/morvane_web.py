@@ -165,20 +165,20 @@ class StaticServer:
 
 
 # Replaces the page's Date before any of its own scripts run: now() and a
-# bare new Date() read the pinned instant, with or without the real time
-# elapsed since the page began. Everything else of Date stays the browser's.
-def pinned_date_script(second, running=False):
+# bare new Date() read the pinned instant, half a second into `second`.
+# Everything else of Date stays the browser's. (libfaketime cannot do this
+# for Chromium: a frozen clock stalls the browser, and a running one starts
+# each of its processes at an offset of its own.)
+def pinned_date_script(second):
     return """(() => {
   const RealDate = Date;
   const pinned = %d * 1000 + 500;
-  const began = performance.now();
-  const now = %s;
   class PinnedDate extends RealDate {
-    constructor(...args) { if (args.length === 0) super(now()); else super(...args); }
-    static now() { return now(); }
+    constructor(...args) { if (args.length === 0) super(pinned); else super(...args); }
+    static now() { return pinned; }
   }
   globalThis.Date = PinnedDate;
-})();""" % (second, "() => pinned + Math.floor(performance.now() - began)" if running else "() => pinned")
+})();""" % second
 
 
 # Takes Document Picture-in-Picture away before the page's scripts run, as in
@@ -193,9 +193,11 @@ class Browser:
     """Chromium with a fresh profile, driven through chromedriver.
 
     `scripts` run in every new document of the first tab before the page's
-    own. `headless` False shows real windows on $DISPLAY."""
+    own. `headless` False shows real windows on $DISPLAY. `window_size` must
+    be None where the page opens a floating window: Chromium gives the size
+    of --window-size to every window it opens, the floating one too."""
 
-    def __init__(self, headless=True, window_size=(800, 600), scripts=(), extra_args=()):
+    def __init__(self, headless=True, window_size=(800, 600), scripts=()):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -220,8 +222,6 @@ class Browser:
             options.add_argument("--window-size=%d,%d" % window_size)
         if headless:
             options.add_argument("--headless=new")
-        for argument in extra_args:
-            options.add_argument(argument)
         # Without the "controlled by automated test software" bar, which
         # Chromium puts in the floating window too, over the top of its viewport.
         options.add_experimental_option("excludeSwitches", ["enable-automation"])
@@ -292,12 +292,6 @@ class Browser:
             pass
         end_processes([p for p in pids if _alive(p)])
         shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 # The board's canvas wherever it is: in the page, or in the floating window's
