@@ -3,8 +3,8 @@
 # wine prefix of this build's own; those of a WebAssembly build run under
 # node. GoogleTest is built from Debian's sources with the cross compiler.
 if(EMSCRIPTEN)
-    # A WebAssembly build's tests run under node, each program with the real
-    # file system (the picture checks read assets/) and its exit status.
+    # Each test program gets the real file system (the picture checks read
+    # assets/) and ends with its own exit status.
     find_program(MORVANE_NODE node REQUIRED)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${MORVANE_NODE}")
     add_link_options(-sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <iterator>
+
 // clang-format off
 EM_JS(void, js_start_turns, (), { Module.board.startTurns(); });
 // clang-format on
@@ -35,9 +37,13 @@ EMSCRIPTEN_KEEPALIVE double morvane_turn()
     using fw::web::running_application;
     if (!running_application)
         return -1;
-    do
-        running_application->RunTurn();
-    while (fw::web::running_backend->has_input());
+    // Handlers are guarded inside the turn; this catches what the loop itself
+    // might throw, so that the page's next wake-up is still armed.
+    running_application->Guarded([] {
+        do
+            running_application->RunTurn();
+        while (fw::web::running_backend->has_input());
+    });
     auto deadline = running_application->MainForm()->NextTimerDeadline();
     return deadline ? static_cast<double>(*deadline) : -1.0;
 }

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 // The page's side of each call lives in board.js, reached as Module.board.
@@ -43,7 +44,8 @@ std::uint64_t WebBackend::monotonic_ms() const { return static_cast<std::uint64_
 
 std::uint32_t WebBackend::calendar_second() const
 {
-    auto seconds = static_cast<std::uint64_t>(js_calendar_ms() / 1000.0);
+    // Whole seconds rounded down, also before 1970, then wrapped to 32 bits.
+    auto seconds = static_cast<std::int64_t>(std::floor(js_calendar_ms() / 1000.0));
     return static_cast<std::uint32_t>(seconds);
 }
 

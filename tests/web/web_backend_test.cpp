@@ -91,7 +91,8 @@ TEST_F(WebBackend, ClocksAreThePagesPerformanceNowAndDateNow)
     } const cases[] = {
         { "whole milliseconds", 1234.0, 1000000000000.0, 1234, 1000000000u },
         { "a fraction is cut, never rounded up", 1234.999, 1000000000999.0, 1234, 1000000000u },
-        { "the calendar second after 2038 wraps to 32 bits", 0.0, 4294967296000.0 + 5000.0, 0, 5u },
+        { "the calendar second after 2106 wraps to 32 bits", 0.0, 4294967296000.0 + 5000.0, 0, 5u },
+        { "a second before 1970 wraps too", 0.0, -1500.0, 0, 4294967294u },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
