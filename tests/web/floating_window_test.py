@@ -214,6 +214,19 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
                 self.assertGreaterEqual(took, least)
                 self.assertLess(took, most, "%d ticks of %d ms" % (ticks, interval_ms))
 
+        # The control: this browser does slow a hidden page's timers once no
+        # floating window is open, so the timings above could have failed.
+        self.x.request_close(window)
+        self.assertEqual(mw.wait_until(lambda: mw.board_state(self.driver) == "running" and "running", 5),
+                         "running", "the board is back in the hidden page")
+        callbacks = self.driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+let count = 0;
+const end = performance.now() + 3000;
+(function tick() { ++count; if (performance.now() < end) setTimeout(tick, 20); else done(count); })();""")
+        print("a 20 ms timer in the hidden page without a floating window: %d callbacks in 3 s" % callbacks)
+        self.assertLess(callbacks, 50, "a hidden page's timers are slowed (150 callbacks at full rate)")
+
     def test_the_error_dialog_and_the_pointer_shapes_work_in_the_floating_window(self):
         window, handle = self.float_board()
         corner = self.board_on_screen(window)

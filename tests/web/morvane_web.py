@@ -222,9 +222,12 @@ class Browser:
             options.add_argument("--window-size=%d,%d" % window_size)
         if headless:
             options.add_argument("--headless=new")
-        # Without the "controlled by automated test software" bar, which
-        # Chromium puts in the floating window too, over the top of its viewport.
-        options.add_experimental_option("excludeSwitches", ["enable-automation"])
+        # Left out of what chromedriver adds: the "controlled by automated
+        # test software" bar, which Chromium puts in the floating window too,
+        # over the top of its viewport; and the switches that keep hidden
+        # pages' timers at full rate, which a user's browser slows.
+        options.add_experimental_option("excludeSwitches", [
+            "enable-automation", "disable-background-timer-throttling", "disable-backgrounding-occluded-windows"])
         # The page's console, read back by console_messages().
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.log_path = os.path.join(self.profile, "chromedriver.log")
