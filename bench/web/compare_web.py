@@ -4,8 +4,9 @@ with real windows on the display it is given ($DISPLAY; `make bench-web`
 gives it a private Xvfb with openbox), in alternating runs, each with a fresh
 profile and its own server on a free port:
 
-- the gzip bytes of the whole site, as a compressing static host sends them,
-  and the bytes the server sent on a first visit (page and precache);
+- the gzip bytes of the whole site, file by file, as a compressing static
+  host sends them (with the PNG icons gzipped or as they are), and the bytes
+  the server sent on a first visit (page and precache);
 - navigation start to the first board pixels on screen: the second
   animation frame after the first draw into the board's canvas;
 - the renderer processes' CPU time over 10 s of idling after 3 s of rest,
@@ -38,20 +39,16 @@ FIRST_PIXELS_GOAL = 1.5
 IDLE_CPU_GOAL = 1.10
 ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
 
-def site_bytes(folder):
-    """(gzip bytes, raw bytes) of every file of the site; pictures that are
-    compressed already count as they are."""
-    compressed = raw = 0
-    for directory, _, files in os.walk(folder):
-        for name in files:
+def site_files(folder):
+    """(name, bytes, gzip -9 bytes) of every file of the site."""
+    files = []
+    for directory, _, names in os.walk(folder):
+        for name in sorted(names):
             with open(os.path.join(directory, name), "rb") as f:
                 data = f.read()
-            raw += len(data)
-            if name.endswith((".png", ".ico")):
-                compressed += len(data)
-            else:
-                compressed += len(gzip.compress(data, 9, mtime=0))
-    return compressed, raw
+            files.append((os.path.relpath(os.path.join(directory, name), folder), len(data),
+                          len(gzip.compress(data, 9, mtime=0))))
+    return files
 
 
 def cpu_ns(pids):
@@ -176,7 +173,11 @@ def main():
     def median(name, key):
         return statistics.median(r[key] for r in results[name])
 
-    gzip_bytes, raw_bytes = site_bytes(site)
+    files = site_files(site)
+    raw_bytes = sum(f[1] for f in files)
+    gzip_bytes = sum(f[2] for f in files)
+    # Hosts seldom compress pictures: the PNG icons as they are.
+    png_as_is_bytes = sum(f[1] if f[0].endswith(".png") else f[2] for f in files)
     missed = []
 
     def verdict(ok, what):
@@ -186,9 +187,11 @@ def main():
 
     print("load average after: %.2f %.2f %.2f" % os.getloadavg())
     print()
-    print("site: %d files' bytes %d, gzip %d (goal <= %d): %s" % (
-        sum(len(f) for _, _, f in os.walk(site)), raw_bytes, gzip_bytes, SITE_GOAL_BYTES,
-        verdict(gzip_bytes <= SITE_GOAL_BYTES, "size")))
+    for name, size, compressed in files:
+        print("  %-24s %8d bytes, gzip %8d" % (name, size, compressed))
+    print("site: %d files' bytes %d, all gzip %d, with the PNG icons as they are %d (goal <= %d): %s" % (
+        len(files), raw_bytes, gzip_bytes, png_as_is_bytes, SITE_GOAL_BYTES,
+        verdict(png_as_is_bytes <= SITE_GOAL_BYTES, "size")))
     print("first visit, bytes sent by the server (page, then the precache): median %d" % median(
         "site", "first_visit_bytes"))
     first = (median("bare", "first_pixels_ms"), median("site", "first_pixels_ms"))
