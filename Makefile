@@ -82,7 +82,7 @@ bench-windows: build windows
 # windows on a private Xvfb with openbox; RUNS alternating runs of each.
 RUNS ?= 3
 bench-web: web
-	./tests/e2e/with_display.sh /usr/bin/python3 bench/web/compare_web.py build/web/site $(RUNS)
+	PYTHONDONTWRITEBYTECODE=1 ./tests/e2e/with_display.sh /usr/bin/python3 bench/web/compare_web.py build/web/site $(RUNS)
 
 build: deps
 	cmake --preset $(PRESET) -DMORVANE_BUILD_TESTS=ON
