@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows build deps deps-run pictures clean
+.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -77,6 +77,12 @@ bench: build
 # build's first-frame probe; and what a finer timer resolution would change.
 bench-windows: build windows
 	./bench/compare_windows.sh build/windows build/$(PRESET)
+
+# The site against a bare page (bench/web/) in the same Chromium, with real
+# windows on a private Xvfb with openbox; RUNS alternating runs of each.
+RUNS ?= 3
+bench-web: web
+	PYTHONDONTWRITEBYTECODE=1 ./tests/e2e/with_display.sh /usr/bin/python3 bench/web/compare_web.py build/web/site $(RUNS)
 
 build: deps
 	cmake --preset $(PRESET) -DMORVANE_BUILD_TESTS=ON

@@ -18,13 +18,17 @@
   button.textContent = "Keep on top";
   document.getElementById("float-controls").append(button);
 
-  // What the browser adds to the size asked of requestWindow() beyond the
-  // viewport. Chromium 156 counts its own 56 px title bar in the height, and
-  // refuses resizeTo() without a fresh user gesture in the floating window,
-  // so the size asked must already be the right one. Whatever the window
-  // turns out to be is learnt, and kept for the next visit.
+  // What the browser takes from the size asked of requestWindow() for its
+  // own use inside the viewport. Chromium 156 gives the asked size to the
+  // viewport itself and draws its title bar outside it: asked 441 x 226, the
+  // viewport was 441 x 226 (outer 449 x 264) on Xvfb with openbox. The 56 px
+  // once measured there were the "controlled by automated test software"
+  // bar, which Chromium shows in the floating window too when a driver runs
+  // it. It refuses resizeTo() without a fresh user gesture in the floating
+  // window, so the size asked must already be the right one. Whatever the
+  // window turns out to be is learnt, and kept for the next visit.
   const FRAME_KEY = "morvane.floatingFrame";
-  const frame = { width: 0, height: 56 };
+  const frame = { width: 0, height: 0 };
   try {
     const kept = JSON.parse(localStorage.getItem(FRAME_KEY));
     if (kept && Number.isInteger(kept.width) && Number.isInteger(kept.height)) Object.assign(frame, kept);

@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""Measures the site against the bare page (bench/web/) in the same Chromium,
+with real windows on the display it is given ($DISPLAY; `make bench-web`
+gives it a private Xvfb with openbox), in alternating runs, each with a fresh
+profile and its own server on a free port:
+
+- the gzip bytes of the whole site, file by file, as a compressing static
+  host sends them (with the PNG icons gzipped or as they are), and the bytes
+  the server sent on a first visit (page and precache);
+- navigation start to the first board pixels on screen: the second
+  animation frame after the first draw into the board's canvas;
+- the renderer processes' CPU time over 10 s of idling after 3 s of rest,
+  and for the site again after a spin; beside it the page's main-thread
+  task time over the same seconds;
+- the WebAssembly memory (the site's module memory, as the page holds it);
+- with the calendar pinned, the wall time of a new-advice run of 100 ticks,
+  from the pointer's press to the present that empties the long bar.
+
+Prints the medians, the ratios and the goals; exits non-zero when a run
+failed or a goal is missed.
+
+usage: compare_web.py SITE_FOLDER [RUNS]   (RUNS alternating runs, default 3)"""
+import gzip
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+import board_look  # noqa: E402
+import morvane_web as mw  # noqa: E402
+
+IDLE_S = 10
+REST_S = 3
+SITE_GOAL_BYTES = 250 * 1000
+FIRST_PIXELS_GOAL = 1.5
+IDLE_CPU_GOAL = 1.10
+ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
+
+def site_files(folder):
+    """(name, bytes, gzip -9 bytes) of every file of the site."""
+    files = []
+    for directory, _, names in os.walk(folder):
+        for name in sorted(names):
+            with open(os.path.join(directory, name), "rb") as f:
+                data = f.read()
+            files.append((os.path.relpath(os.path.join(directory, name), folder), len(data),
+                          len(gzip.compress(data, 9, mtime=0))))
+    return files
+
+
+def cpu_ns(pids):
+    """On-CPU time of every thread of `pids`, in nanoseconds."""
+    total = 0
+    for pid in pids:
+        try:
+            tasks = os.listdir("/proc/%d/task" % pid)
+        except OSError:
+            continue
+        for task in tasks:
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass
+    return total
+
+
+def task_s(driver):
+    """The page's main-thread task time so far, in seconds, as its renderer
+    counts it (DevTools' Performance metrics)."""
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
+def one_run(folder, is_site):
+    log = tempfile.NamedTemporaryFile(prefix="morvane-bench-server-", delete=False)
+    log.close()
+    server = mw.StaticServer(folder, log=log.name)
+    browser = None
+    try:
+        # Chromium's default window; the pinned calendar makes the advice run known.
+        browser = mw.Browser(headless=False, window_size=(800, 600),
+                             scripts=[mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)])
+        driver = browser.driver
+        driver.get(server.url())
+        mw.wait_running(driver)
+        on_screen = mw.wait_until(lambda: driver.execute_script("return window.__probe.onScreen;"), 10)
+        if on_screen is None:
+            raise RuntimeError("no board pixels seen")
+        result = {"first_pixels_ms": on_screen}
+
+        if is_site:
+            ready = driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+setTimeout(() => done(false), 20000);
+navigator.serviceWorker.ready.then(() => done(true));""")
+            if not ready:
+                raise RuntimeError("the service worker did not become active")
+        time.sleep(REST_S)
+        with open(log.name) as f:
+            result["first_visit_bytes"] = sum(int(line.split()[-1]) for line in f if line.strip())
+
+        renderers = browser.renderer_pids()
+        driver.execute_cdp_cmd("Performance.enable", {})
+        before, tasks_before = cpu_ns(renderers), task_s(driver)
+        time.sleep(IDLE_S)
+        result["idle_cpu_ms"] = (cpu_ns(renderers) - before) / 1e6
+        result["idle_tasks_ms"] = (task_s(driver) - tasks_before) * 1e3
+
+        result["wasm_bytes"] = driver.execute_script(
+            "return window.__probe.memories.reduce((sum, m) => sum + m.buffer.byteLength, 0);")
+
+        if is_site:
+            driver.execute_script(mw.WATCH_PRESSES)
+            mw.bar_watch(driver)
+            mw.pointer(driver, *board_look.tile_middle(17), press=True)
+            pressed = mw.last_press_ms(driver)
+            end = mw.wait_bar_emptied(driver, 15)
+            if not end or pressed is None:
+                raise RuntimeError("the new-advice run did not end within 15 s")
+            result["advice_ms"] = end - pressed
+            # Idle again, now with a number in the circle: before the first
+            # spin the status refresh repaints the blank circle at every tick.
+            time.sleep(1)
+            before, tasks_before = cpu_ns(renderers), task_s(driver)
+            time.sleep(IDLE_S)
+            result["idle_after_spin_cpu_ms"] = (cpu_ns(renderers) - before) / 1e6
+            result["idle_after_spin_tasks_ms"] = (task_s(driver) - tasks_before) * 1e3
+            # How much of it the program has touched: up to its last non-zero byte.
+            result["wasm_touched_bytes"] = driver.execute_script("""
+let most = 0;
+for (const m of window.__probe.memories) {
+  const words = new Uint32Array(m.buffer);
+  let i = words.length - 1;
+  while (i >= 0 && words[i] === 0) --i;
+  most = Math.max(most, (i + 1) * 4);
+}
+return most;""")
+        return result
+    finally:
+        if browser:
+            browser.close()
+        server.stop()
+        os.unlink(log.name)
+
+
+def main():
+    if len(sys.argv) not in (2, 3) or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
+        print("usage: compare_web.py SITE_FOLDER [RUNS] (a built site: make web)", file=sys.stderr)
+        return 2
+    site = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 3
+    missing = mw.missing_tools()
+    if missing:
+        print("compare_web: " + missing, file=sys.stderr)
+        return 1
+    if not os.environ.get("DISPLAY"):
+        print("compare_web: no DISPLAY (make bench-web runs it on a private Xvfb)", file=sys.stderr)
+        return 1
+
+    results = {"bare": [], "site": []}
+    print("load average before: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
+    for i in range(runs):
+        for name, folder in (("bare", HERE), ("site", site)):
+            r = one_run(folder, name == "site")
+            print("run %d %s: %s" % (i + 1, name, ", ".join("%s %.1f" % kv for kv in sorted(r.items()))),
+                  flush=True)
+            results[name].append(r)
+
+    def median(name, key):
+        return statistics.median(r[key] for r in results[name])
+
+    files = site_files(site)
+    raw_bytes = sum(f[1] for f in files)
+    gzip_bytes = sum(f[2] for f in files)
+    # Hosts seldom compress pictures: the PNG icons as they are.
+    png_as_is_bytes = sum(f[1] if f[0].endswith(".png") else f[2] for f in files)
+    missed = []
+
+    def verdict(ok, what):
+        if not ok:
+            missed.append(what)
+        return "met" if ok else "MISSED"
+
+    print("load average after: %.2f %.2f %.2f" % os.getloadavg())
+    print()
+    for name, size, compressed in files:
+        print("  %-24s %8d bytes, gzip %8d" % (name, size, compressed))
+    print("site: %d files' bytes %d, all gzip %d, with the PNG icons as they are %d (goal <= %d): %s" % (
+        len(files), raw_bytes, gzip_bytes, png_as_is_bytes, SITE_GOAL_BYTES,
+        verdict(png_as_is_bytes <= SITE_GOAL_BYTES, "size")))
+    print("first visit, bytes sent by the server (page, then the precache): median %d" % median(
+        "site", "first_visit_bytes"))
+    first = (median("bare", "first_pixels_ms"), median("site", "first_pixels_ms"))
+    print("first board pixels on screen: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
+        first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL,
+        verdict(first[1] <= FIRST_PIXELS_GOAL * first[0], "first pixels")))
+    cpu = (median("bare", "idle_cpu_ms"), median("site", "idle_cpu_ms"))
+    print("renderer CPU over %d s idle: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
+        IDLE_S, cpu[0], cpu[1], cpu[1] / cpu[0], IDLE_CPU_GOAL,
+        verdict(cpu[1] <= IDLE_CPU_GOAL * cpu[0], "idle CPU")))
+    after_spin = median("site", "idle_after_spin_cpu_ms")
+    print("renderer CPU over %d s idle after a spin: site %.1f ms, site/bare %.3f" % (
+        IDLE_S, after_spin, after_spin / cpu[0]))
+    tasks = (median("bare", "idle_tasks_ms"), median("site", "idle_tasks_ms"))
+    print("the page's main-thread tasks over %d s idle: bare %.1f ms, site %.1f ms (%.1f after a spin), "
+          "site/bare %.3f" % (IDLE_S, tasks[0], tasks[1], median("site", "idle_after_spin_tasks_ms"),
+                              tasks[1] / tasks[0]))
+    print("WebAssembly memory: site %d bytes (%.0f KiB in %d pages of 64 KiB), touched up to %d bytes "
+          "(%.0f KiB) after a spin; bare %d" % (
+              median("site", "wasm_bytes"), median("site", "wasm_bytes") / 1024,
+              median("site", "wasm_bytes") // 65536, median("site", "wasm_touched_bytes"),
+              median("site", "wasm_touched_bytes") / 1024, median("bare", "wasm_bytes")))
+    advice = [r["advice_ms"] for r in results["site"]]
+    print("new-advice run of %d ticks, pinned calendar: %s ms, median %.1f ms (goal %d ms +- 5%%): %s" % (
+        mw.NEW_ADVICE_TICKS, " ".join("%.1f" % a for a in advice), statistics.median(advice), ADVICE_MS,
+        verdict(all(abs(a - ADVICE_MS) <= 0.05 * ADVICE_MS for a in advice), "advice run")))
+    if missed:
+        print("compare_web: missed: " + ", ".join(missed), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,279 @@
+#!/usr/bin/python3
+"""The board in its floating window: Chromium with real windows on a private
+Xvfb with openbox (run through tests/e2e/with_display.sh), the Document
+Picture-in-Picture window opened by a real click on "Keep on top".
+
+Checks that the window is on top (_NET_WM_STATE_ABOVE), that its viewport is
+441 x 226 and shows the whole board on screen, that a real click inside it
+enters a spin, that the board's state and running animation survive the move
+out and back, that closing it returns the board to the page, that the
+advice keeps its timing while the page itself is hidden, and that the
+pointer shapes and the error dialog work in the floating window too.
+
+Environment: MORVANE_WEB_SITE and MORVANE_WEB_SITE_TEST (the built site
+and its variant with the test hook); DISPLAY; with
+MORVANE_SCREENSHOT (a file name) it also saves the screen with the floating
+window beside the others, as the README shows it."""
+import os
+import unittest
+
+import board_look
+import morvane_web as mw
+import png_file
+import x_display
+from board_look import tile_middle
+
+
+def find_board_on_screen(screen, board):
+    """Where `board` (a Picture of the canvas) lies in `screen`, as (x, y), or None."""
+    first_row = board.crop(0, 0, board.width, 1).rgb()
+    for y in range(screen.height - board.height + 1):
+        for x in range(screen.width - board.width + 1):
+            if screen.crop(x, y, board.width, 1).rgb() != first_row:
+                continue
+            if screen.crop(x, y, board.width, board.height).rgb() == board.rgb():
+                return (x, y)
+    return None
+
+
+class FloatingWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.environ.get("DISPLAY"):
+            raise RuntimeError("no DISPLAY: run this through tests/e2e/with_display.sh")
+        for variable in ("MORVANE_WEB_SITE", "MORVANE_WEB_SITE_TEST"):
+            folder = os.environ.get(variable, "")
+            if not os.path.isfile(os.path.join(folder, "index.html")):
+                raise RuntimeError("%s names no built site (%r): run make web first" % (variable, folder))
+        cls.server = mw.StaticServer(os.environ["MORVANE_WEB_SITE"])
+        try:
+            cls.test_server = mw.StaticServer(os.environ["MORVANE_WEB_SITE_TEST"])
+        except Exception:
+            cls.server.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        cls.test_server.stop()
+
+    def setUp(self):
+        # No --window-size: Chromium gives that size to the floating window too.
+        self.browser = mw.Browser(headless=False, window_size=None,
+                                  scripts=[mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)])
+        self.addCleanup(self.browser.close)
+        self.x = x_display.Xlib()
+        self.addCleanup(self.x.close)
+        self.driver = self.browser.driver
+        # The site with its test hook where a test needs it, named by its method.
+        server = self.test_server if "error_dialog" in self._testMethodName else self.server
+        self.driver.get(server.url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        self.page_handle = self.driver.current_window_handle
+        # The board as it shows in the page; once it floats, as the X screen
+        # shows it (in_floating_window()).
+        self.reader = mw.BoardReader(self.browser.board_screenshot)
+        self.driver.execute_script(mw.WATCH_PRESSES)
+        self.page_window = None
+
+    def wait_look(self, condition, timeout_s, what):
+        look, seen = self.reader.wait_look(condition, timeout_s)
+        self.assertTrue(seen, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
+        return look
+
+    def read_screen_at(self, corner):
+        """Reads the board from now on from the X screen at `corner`."""
+        self.reader = mw.BoardReader(lambda: self.x.screen((corner[0], corner[1], board_look.WIDTH, board_look.HEIGHT)))
+
+    def float_board(self):
+        """Opens the floating window by a real click on the button; returns
+        its X window and its driver handle."""
+        before = set(x_display.client_windows())
+        self.assertEqual(len(before), 1, "one browser window before")
+        self.page_window = next(iter(before))
+        self.driver.find_element("id", "keep-on-top").click()
+        self.assertTrue(mw.wait_until(lambda: len(self.driver.window_handles) == 2, 10),
+                        "a second window handle for the floating window")
+        self.assertEqual(mw.wait_until(lambda: mw.board_state(self.driver) == "floating" and "floating", 5),
+                         "floating")
+        new = mw.wait_until(lambda: set(x_display.client_windows()) - before, 5)
+        self.assertEqual(len(new), 1, "one new X window")
+        handle = next(h for h in self.driver.window_handles if h != self.page_handle)
+        return next(iter(new)), handle
+
+    def in_window(self, handle, script):
+        self.driver.switch_to.window(handle)
+        try:
+            return self.driver.execute_script(script)
+        finally:
+            self.driver.switch_to.window(self.page_handle)
+
+    def board_on_screen(self, window):
+        """The board's top-left corner on screen, found in the window's area by
+        its pixels, once the screen shows what the canvas holds."""
+        area = x_display.window_geometry(window)
+
+        def found():
+            board = mw.canvas_picture(self.driver)
+            at = find_board_on_screen(self.x.screen(area), board)
+            return at and (area[0] + at[0], area[1] + at[1])
+        return mw.wait_until(found, 3, 0.1)
+
+    def click_on_screen(self, corner, number):
+        x, y = tile_middle(number)
+        x_display.click(corner[0] + x, corner[1] + y)
+
+    def test_the_floating_window_is_on_top_holds_the_whole_board_and_takes_clicks(self):
+        # A spin entered in the page runs on in the floating window.
+        mw.bar_watch(self.driver)
+        mw.pointer(self.driver, *tile_middle(17), press=True)
+        pressed = mw.last_press_ms(self.driver)
+        running = self.wait_look(lambda l: l.only_lit(17) and l.bar_orange_columns > 0, 3, "17's animation")
+
+        window, handle = self.float_board()
+        viewport = self.in_window(handle, """
+const b = document.getElementById('board'), r = b && b.getBoundingClientRect();
+return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.height] : null];""")
+        # Each check on its own, so that one that fails does not hide the rest.
+        for name, seen, expected in (
+                ("on top", "_NET_WM_STATE_ABOVE" in x_display.window_states(window), True),
+                ("viewport", viewport[:2], [441, 226]),
+                ("title", viewport[2], "Morvane 3.0"),
+                ("the canvas fills the viewport", viewport[3], [0, 0, 441, 226]),
+                ("the board has left the page",
+                 self.driver.execute_script("return document.getElementById('board') === null;"), True)):
+            with self.subTest(name):
+                self.assertEqual(seen, expected)
+
+        # Nothing restarted: the animation goes on from where it was.
+        moved = mw.BoardReader(lambda: mw.canvas_picture(self.driver)).look()
+        self.assertTrue(moved.only_lit(17), moved)
+        self.assertGreaterEqual(moved.bar_orange_columns, running.bar_orange_columns)
+        emptied = mw.wait_bar_emptied(self.driver, 15)
+        self.assertIsNotNone(emptied, "the long bar emptied within 15 s")
+        corner = self.board_on_screen(window)
+        self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
+        self.read_screen_at(corner)
+        advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice lit")
+        self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
+        took = emptied - pressed
+        print("17: advice %.1f ms after the press, moved into the floating window meanwhile" % took)
+        least, most = mw.animation_bounds_ms(mw.NEW_ADVICE_TICKS, mw.NEW_ADVICE_INTERVAL_MS)
+        self.assertGreaterEqual(took, least)
+        self.assertLess(took, most)
+
+        # A real click inside the floating window: 20 is black, a win.
+        self.click_on_screen(corner, 20)
+        self.wait_look(lambda l: l.only_lit(20) and l.yellow_pixels_in_circle > 0, 3, "20 entered in the window")
+        self.wait_look(lambda l: l.ready_with_one_badge(), 10, "the kept advice")
+        floating_picture = mw.canvas_picture(self.driver)
+
+        if os.environ.get("MORVANE_SCREENSHOT"):
+            self.save_screenshot(os.environ["MORVANE_SCREENSHOT"])
+
+        # Closed as by its close box: the board comes back to the page, as it was.
+        self.x.request_close(window)
+        self.assertEqual(mw.wait_until(lambda: mw.board_state(self.driver) == "running" and "running", 5),
+                         "running", "the board is back in the page")
+        self.assertEqual(mw.wait_until(lambda: len(self.driver.window_handles) == 1 and 1, 5), 1)
+        self.assertTrue(self.driver.execute_script("return document.getElementById('board') !== null;"))
+        self.reader = mw.BoardReader(self.browser.board_screenshot)
+        back = mw.canvas_picture(self.driver)
+        self.assertEqual(back.differences(floating_picture), [], "the board is unchanged by the move back")
+        self.driver.execute_script(mw.WATCH_PRESSES)
+        mw.pointer(self.driver, *tile_middle(3), press=True)  # RED: a miss, new advice
+        self.wait_look(lambda l: l.only_lit(3), 3, "3 entered back in the page")
+        self.wait_look(lambda l: l.ready_with_one_badge(), 15, "the advice after the move back")
+
+    def test_the_advice_keeps_its_timing_in_the_floating_window_while_the_page_is_hidden(self):
+        window, _ = self.float_board()
+        corner = self.board_on_screen(window)
+        self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
+        self.read_screen_at(corner)
+        x_display.minimize(self.page_window)
+        self.assertEqual(mw.wait_until(
+            lambda: self.driver.execute_script("return document.visibilityState;") == "hidden" and "hidden", 5),
+            "hidden", "the page's own window is minimised")
+        self.assertIn("_NET_WM_STATE_ABOVE", x_display.window_states(window))
+
+        # Several spins, so that a throttled page would show.
+        for number, ticks, interval_ms in ((17, mw.NEW_ADVICE_TICKS, mw.NEW_ADVICE_INTERVAL_MS), (20, 25, 30)):
+            with self.subTest(number=number):
+                self.driver.execute_script(mw.WATCH_PRESSES)
+                mw.bar_watch(self.driver)
+                self.click_on_screen(corner, number)
+                self.wait_look(lambda l: l.only_lit(number), 3, "%d entered" % number)
+                pressed = mw.last_press_ms(self.driver)
+                emptied = mw.wait_bar_emptied(self.driver, 15)
+                self.assertIsNotNone(emptied, "the long bar emptied within 15 s")
+                advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice")
+                self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
+                took = emptied - pressed
+                print("%d: advice %.1f ms after the press, with the page hidden" % (number, took))
+                least, most = mw.animation_bounds_ms(ticks, interval_ms)
+                self.assertGreaterEqual(took, least)
+                self.assertLess(took, most, "%d ticks of %d ms" % (ticks, interval_ms))
+
+        # The control: this browser does slow a hidden page's timers once no
+        # floating window is open, so the timings above could have failed.
+        self.x.request_close(window)
+        self.assertEqual(mw.wait_until(lambda: mw.board_state(self.driver) == "running" and "running", 5),
+                         "running", "the board is back in the hidden page")
+        callbacks = self.driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+let count = 0;
+const end = performance.now() + 3000;
+(function tick() { ++count; if (performance.now() < end) setTimeout(tick, 20); else done(count); })();""")
+        print("a 20 ms timer in the hidden page without a floating window: %d callbacks in 3 s" % callbacks)
+        self.assertLess(callbacks, 50, "a hidden page's timers are slowed (150 callbacks at full rate)")
+
+    def test_the_error_dialog_and_the_pointer_shapes_work_in_the_floating_window(self):
+        window, handle = self.float_board()
+        corner = self.board_on_screen(window)
+        self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
+        self.read_screen_at(corner)
+
+        def cursor():
+            return self.in_window(handle, "return getComputedStyle(document.getElementById('board')).cursor;")
+
+        # Real pointer moves over the floating window, each from a place of the other shape.
+        for name, (x, y), hand in (("lit tile 17", tile_middle(17), True), ("banner", (100, 30), False),
+                                   ("lit tile 0", tile_middle(0), True), ("footer strip", (10, 200), False)):
+            with self.subTest(name):
+                x_display.move(corner[0] + x, corner[1] + y)
+                seen = mw.wait_until(lambda: (cursor() == "pointer") == hand and cursor(), 2)
+                self.assertTrue(seen, "the pointer over %s is %r" % (name, cursor()))
+                self.assertIn(seen, ("pointer",) if hand else ("default", "auto"))
+
+        def dialog():
+            return self.in_window(handle, """
+const d = document.getElementById('error-dialog');
+return d && { open: d.open, title: document.getElementById('error-title').textContent,
+              message: document.getElementById('error-message').textContent,
+              ok: (r => [r.left + r.width / 2, r.top + r.height / 2])(
+                    document.getElementById('error-ok').getBoundingClientRect()) };""")
+
+        self.driver.execute_script("window.morvaneTest.raise('test fault while floating');")
+        shown = mw.wait_until(lambda: (dialog() or {}).get("open") and dialog(), 3)
+        self.assertTrue(shown, "the error dialog opens in the floating window: %r" % dialog())
+        self.assertEqual(shown["title"].strip(), "Morvane 3.0")
+        self.assertIn("test fault while floating", shown["message"])
+        # Modal there too: a real click on a tile does not reach the board.
+        canvas = mw.BoardReader(lambda: mw.canvas_picture(self.driver))
+        self.click_on_screen(corner, 17)
+        self.assertFalse(mw.wait_until(lambda: not canvas.look().all_lit(), 0.5),
+                         "a click reached the board through the open dialog")
+        x_display.click(corner[0] + int(shown["ok"][0]), corner[1] + int(shown["ok"][1]))
+        self.assertTrue(mw.wait_until(lambda: not dialog()["open"], 2), "OK closes the dialog")
+        self.click_on_screen(corner, 17)
+        self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 3, "a spin entered after OK")
+
+    def save_screenshot(self, path):
+        shot = self.x.screen((0, 0, 1024, 768))
+        with open(path, "wb") as f:
+            f.write(png_file.encode_rgb(shot.width, shot.height, shot.rgb()))
+        print("saved the screen to " + path)
+
+
+if __name__ == "__main__":
+    mw.main()

@@ -1,0 +1,296 @@
+#!/usr/bin/python3
+"""The site in a real Chromium (headless, one device pixel per CSS pixel),
+served on a free port: the page, the start picture against the headless
+renderer's, pointer shapes, spins and their advice on a pinned calendar, the
+error dialog, the page without Document Picture-in-Picture, and an offline
+reload through the service worker.
+
+Environment: MORVANE_WEB_SITE (the built site), MORVANE_WEB_SITE_TEST (the
+site with its test hook), MORVANE_BOARD_REFERENCE (the program, built for
+node, that prints a headless reference picture) and MORVANE_NODE."""
+import os
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+import board_look
+import morvane_web as mw
+from board_look import tile_middle
+
+_references = {}
+
+
+def reference_picture(moment):
+    """The headless renderer's board at `moment` (see board_reference.cpp)."""
+    if moment not in _references:
+        with tempfile.TemporaryDirectory(prefix="morvane-reference-") as folder:
+            path = os.path.join(folder, moment + ".ppm")
+            subprocess.run([os.environ["MORVANE_NODE"], os.environ["MORVANE_BOARD_REFERENCE"], moment, path],
+                           timeout=120, check=True)
+            with open(path, "rb") as f:
+                data = f.read()
+        magic, size, depth, pixels = data.split(b"\n", 3)  # as board_reference writes it
+        if magic != b"P6" or depth != b"255":
+            raise ValueError("the reference is not an 8-bit binary PPM")
+        width, height = (int(v) for v in size.split())
+        _references[moment] = board_look.Picture(width, height, pixels)
+    return _references[moment]
+
+
+def describe_differences(differences):
+    shown = ", ".join("(%d,%d) %s not %s" % d for d in differences[:5])
+    return "%d pixels differ: %s" % (len(differences), shown)
+
+
+def site(variable):
+    folder = os.environ.get(variable, "")
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        raise RuntimeError("%s names no built site (%r): run make web first" % (variable, folder))
+    return folder
+
+
+class BrowserCase(unittest.TestCase):
+    SITE_VARIABLE = "MORVANE_WEB_SITE"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = mw.StaticServer(site(cls.SITE_VARIABLE))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+
+    def open(self, scripts=(), server=None):
+        self.browser = mw.Browser(window_size=(800, 600), scripts=scripts)
+        self.addCleanup(self.browser.close)
+        self.driver = self.browser.driver
+        self.driver.get((server or self.server).url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        self.reader = mw.BoardReader(self.browser.board_screenshot)
+        return self.driver
+
+    def cursor(self):
+        return self.driver.execute_script(
+            "return getComputedStyle(document.getElementById('board')).cursor;")
+
+    def wait_look(self, condition, timeout_s, what):
+        look, seen = self.reader.wait_look(condition, timeout_s)
+        self.assertTrue(seen, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
+        return look
+
+    def click_tile(self, number):
+        mw.pointer(self.driver, *tile_middle(number), press=True)
+
+
+class Page(BrowserCase):
+    def test_title_canvas_and_start_picture_equal_to_the_headless_renderers(self):
+        driver = self.open()
+        self.assertEqual(driver.title, "Morvane 3.0")
+        self.assertEqual(driver.execute_script(
+            "const b = document.getElementById('board'); return [b.tagName, b.width, b.height];"),
+            ["CANVAS", 441, 226])
+        left, top, width, height = mw.board_rect(driver)
+        self.assertEqual((width, height), (441, 226), "the canvas's size in CSS pixels")
+
+        # The first frame still carries the design text of the number circle;
+        # the first status tick, 20 ms later, blanks it.
+        expected = reference_picture("start")
+        same = mw.wait_until(lambda: not mw.canvas_picture(driver).differences(expected), 3)
+        self.assertTrue(same, "the canvas's pixels: " + describe_differences(
+            mw.canvas_picture(driver).differences(expected)))
+        # And as they reach the screen: no smoothing, no scaling, no colour shift.
+        on_screen = self.browser.screenshot((left, top, 441, 226))
+        self.assertEqual((on_screen.width, on_screen.height), (441, 226))
+        self.assertEqual(on_screen.differences(expected), [], "on screen: " + describe_differences(
+            on_screen.differences(expected)))
+
+        self.assertEqual(self.browser.console_messages(), [], "a normal visit writes nothing to the console")
+
+    def test_pointer_is_the_hand_over_lit_tiles_and_the_arrow_elsewhere(self):
+        self.open()
+        arrow = ("default", "auto")  # over a canvas both are the arrow
+
+        def check(cases):
+            # Each case comes from a place of the other shape, so every change is seen.
+            for name, (x, y), hand in cases:
+                with self.subTest(name):
+                    mw.pointer(self.driver, x, y)
+                    seen = mw.wait_until(lambda: (self.cursor() == "pointer") == hand and self.cursor(), 2)
+                    if hand:
+                        self.assertEqual(seen, "pointer")
+                    else:
+                        self.assertIn(self.cursor(), arrow)
+
+        check([
+            ("lit tile 17", tile_middle(17), True),
+            ("banner", (100, 30), False),
+            ("lit tile 0", tile_middle(0), True),
+            ("disabled Re-Calculate", (380, 63), False),
+            ("lit tile 36", tile_middle(36), True),
+            ("grey between the rows", (100, 115), False),
+            ("bottom row at x 72 (tile 1)", (72, 160), True),
+            ("footer strip", (10, 200), False),
+        ])
+        # Once 17 is entered the other tiles are crossed out: no hand over them.
+        self.click_tile(17)
+        self.wait_look(lambda l: l.only_lit(17), 3, "17 alone lit")
+        check([
+            ("crossed tile 5", tile_middle(5), False),
+            ("lit tile 17 while animating", tile_middle(17), True),
+            ("crossed tile 0", tile_middle(0), False),
+        ])
+
+
+class PinnedCalendar(BrowserCase):
+    def test_spins_are_entered_by_clicks_and_advised_with_the_desktops_timing(self):
+        # At this second every new-advice tick moves the bar by 1 and draws
+        # BLACK (100 ticks of 50 ms); every kept-advice tick moves it by 4
+        # (25 ticks of 30 ms).
+        driver = self.open(scripts=[mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)])
+        self.assertEqual(driver.execute_script("return Math.floor(Date.now() / 1000);"), mw.PINNED_SECOND)
+        start = self.wait_look(lambda l: l.yellow_pixels_in_circle == 0, 2, "a blank number circle")
+        self.assertTrue(start.all_lit(), start)
+        self.assertEqual(start.lit_badges, [])
+        self.assertEqual(start.bar_orange_columns, 0)
+        driver.execute_script(mw.WATCH_PRESSES)
+        mw.bar_watch(driver)
+
+        # First spin, 17: a miss against no advice, so a new advice is drawn.
+        clicked = time.monotonic()
+        self.click_tile(17)
+        pressed = mw.last_press_ms(driver)
+        self.assertIsNotNone(pressed, "the click reached the canvas")
+        entered = self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2,
+                                 "17 alone lit and its digits in the circle")
+        self.assertLess(time.monotonic() - clicked, 1.0)
+        left_margin = entered.yellow_left - board_look.NUMBER_CIRCLE[0]
+        right_margin = board_look.NUMBER_CIRCLE[0] + board_look.NUMBER_CIRCLE[2] - 1 - entered.yellow_right
+        self.assertLessEqual(abs(left_margin - right_margin), 1, "the digits are centred in the circle")
+        self.assertGreaterEqual(entered.yellow_right - entered.yellow_left, 5, "two digits")
+
+        running = self.wait_look(lambda l: l.bar_orange_columns > 0, 2, "the long bar running")
+        circle_before = self.browser.board_screenshot().crop(*board_look.NUMBER_CIRCLE)
+
+        # The busy rule: clicks while it runs change nothing.
+        for number in (17, 5, 0):
+            self.click_tile(number)
+        columns_then = running.bar_orange_columns
+        after = self.wait_look(lambda l: l.bar_orange_columns > columns_then + 8, 3, "the bar moving on")
+        self.assertTrue(after.only_lit(17), after)
+        circle_after = self.browser.board_screenshot().crop(*board_look.NUMBER_CIRCLE)
+        self.assertEqual(circle_after.differences(circle_before), [], "the number circle still shows 17")
+
+        emptied = mw.wait_bar_emptied(driver, 15)
+        self.assertIsNotNone(emptied, "the long bar emptied within 15 s")
+        new_advice_ms = emptied - pressed
+        advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice lit")
+        self.assertEqual(advised.lit_badges, [board_look.BLACK_BET], "BLACK is drawn at this second")
+        least, most = mw.animation_bounds_ms(mw.NEW_ADVICE_TICKS, mw.NEW_ADVICE_INTERVAL_MS)
+        self.assertGreaterEqual(new_advice_ms, least, "100 ticks of 50 ms")
+        self.assertLess(new_advice_ms, most, "100 ticks of 50 ms")
+        print("new-advice animation ended %.1f ms after the press" % new_advice_ms)
+        # The whole board as the headless renderer leaves it after the same spin.
+        expected = reference_picture("spin17")
+        same = mw.wait_until(lambda: not mw.canvas_picture(driver).differences(expected), 2)
+        self.assertTrue(same, describe_differences(mw.canvas_picture(driver).differences(expected)))
+
+        # Second spin, 20, black: a win, so the advice is kept.
+        mw.bar_watch(driver)
+        self.click_tile(20)
+        pressed = mw.last_press_ms(driver)
+        self.wait_look(lambda l: l.only_lit(20), 2, "20 alone lit")
+        emptied = mw.wait_bar_emptied(driver, 10)
+        self.assertIsNotNone(emptied, "the long bar emptied within 10 s")
+        kept_advice_ms = emptied - pressed
+        advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice lit again")
+        self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
+        least, most = mw.animation_bounds_ms(25, 30)
+        self.assertGreaterEqual(kept_advice_ms, least, "25 ticks of 30 ms")
+        self.assertLess(kept_advice_ms, most, "25 ticks of 30 ms")
+        print("kept-advice animation ended %.1f ms after the press" % kept_advice_ms)
+
+
+class ErrorDialog(BrowserCase):
+    SITE_VARIABLE = "MORVANE_WEB_SITE_TEST"
+
+    def dialog(self):
+        return self.driver.execute_script("""
+const d = document.getElementById('error-dialog');
+return d && { open: d.open, title: document.getElementById('error-title').textContent,
+              message: document.getElementById('error-message').textContent };""")
+
+    def test_an_exception_from_a_handler_shows_the_dialog_and_the_board_goes_on_after_ok(self):
+        driver = self.open()
+        self.assertFalse(self.dialog()["open"])
+        driver.execute_script("window.morvaneTest.raise('test fault in a handler');")
+        dialog = mw.wait_until(lambda: self.dialog()["open"] and self.dialog(), 3)
+        self.assertTrue(dialog, "the error dialog opens")
+        self.assertEqual(dialog["title"].strip(), "Morvane 3.0")
+        self.assertIn("test fault in a handler", dialog["message"])
+
+        # Modal: no click reaches the board while it is open. Read from the
+        # canvas itself: on screen the dialog and its backdrop lie over it.
+        canvas = mw.BoardReader(lambda: mw.canvas_picture(self.driver))
+        self.assertTrue(canvas.look().all_lit())
+        self.click_tile(17)
+        changed = mw.wait_until(lambda: not canvas.look().all_lit(), 0.5)
+        self.assertFalse(changed, "a click on the board reached it through the open dialog")
+        self.assertTrue(self.dialog()["open"], "a click beside the dialog does not close it")
+
+        self.driver.find_element("id", "error-ok").click()
+        self.assertTrue(mw.wait_until(lambda: not self.dialog()["open"], 2), "OK closes the dialog")
+        self.click_tile(17)
+        self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2, "a spin entered after OK")
+        self.wait_look(lambda l: l.ready_with_one_badge(), 30, "the advice lit after OK")
+
+
+class WithoutPictureInPicture(BrowserCase):
+    def test_the_page_has_no_button_says_which_browsers_float_and_the_board_works(self):
+        driver = self.open(scripts=[mw.WITHOUT_PICTURE_IN_PICTURE])
+        self.assertFalse(driver.execute_script("return 'documentPictureInPicture' in window;"))
+        self.assertEqual(driver.find_elements("id", "keep-on-top"), [], "no Keep on top button")
+        support = driver.find_element("id", "float-support")
+        self.assertTrue(support.is_displayed())
+        self.assertRegex(support.text, r"Chrome|Edge", "the line names the browsers that float the board")
+        self.click_tile(17)
+        self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2, "a spin entered")
+
+    def test_with_the_api_the_button_is_there(self):
+        driver = self.open()
+        button = driver.find_element("id", "keep-on-top")
+        self.assertEqual(button.text, "Keep on top")
+        self.assertTrue(button.is_displayed() and button.is_enabled())
+
+
+class Offline(BrowserCase):
+    def test_after_a_first_visit_the_board_opens_with_the_server_stopped(self):
+        # A server of this test's own, stopped halfway.
+        server = mw.StaticServer(site(self.SITE_VARIABLE))
+        self.addCleanup(server.stop)
+        driver = self.open(server=server)
+        ready = driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+if (!('serviceWorker' in navigator)) { done('no service worker support'); return; }
+setTimeout(() => done('no active service worker within 20 s'), 20000);
+navigator.serviceWorker.ready.then(r => done(r.active ? 'active' : 'not active'));""")
+        self.assertEqual(ready, "active")
+
+        port = server.port
+        server.stop()
+        with socket.socket() as s:
+            self.assertNotEqual(s.connect_ex(("127.0.0.1", port)), 0, "the server is stopped")
+        driver.refresh()
+        self.assertEqual(mw.wait_running(driver), "running")
+        self.assertTrue(driver.execute_script("return navigator.serviceWorker.controller !== null;"),
+                        "the page came from the service worker")
+        expected = reference_picture("start")
+        same = mw.wait_until(lambda: not mw.canvas_picture(driver).differences(expected), 3)
+        self.assertTrue(same, describe_differences(mw.canvas_picture(driver).differences(expected)))
+        self.click_tile(17)
+        self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2, "a spin entered offline")
+
+
+if __name__ == "__main__":
+    mw.main()
