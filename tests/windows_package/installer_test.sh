@@ -3,8 +3,10 @@
 # under wine, and checks the install: the files under Program Files, the
 # Start-menu shortcut, the Add/Remove Programs entry. Starts the program
 # through its shortcut until its window shows, closes it with Alt+F4 and
-# checks that it ended well; then uninstalls silently with the command that
-# Add/Remove Programs keeps, and checks that nothing is left behind.
+# checks that it ended well. Installs again, silently, over an older install
+# whose board is running: the board is closed and one working install is
+# left. Then uninstalls silently, with the command that Add/Remove Programs
+# keeps, while the board runs: the board is closed and nothing is left.
 #
 # usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt
 # Runs on a display of its own (tests/e2e/with_display.sh), in the private
@@ -219,12 +221,52 @@ wait_gone "$shell_started_pid" 15 || fail "the program did not end within 15 s o
 shell_started_pid=""
 say "the shortcut starts the installed program, and Alt+F4 ends it"
 
-# --- the silent uninstall ------------------------------------------------------
+# start_installed_board: starts the installed program in the background
+# (program_pid) and waits for its window.
+start_installed_board() {
+    timeout 300 wine "$install_dir_win\\morvane.exe" </dev/null >"$scratch/program.log" 2>&1 &
+    program_pid=$!
+    wait_for_window "$program_pid" || fail "the installed program's window did not show:
+$(cat "$scratch/program.log")"
+}
+# board_was_closed WHAT: the running board ended within 15 s, with status 0
+# as after its close box.
+board_was_closed() {
+    wait_gone "$program_pid" 15 || fail "$1 did not close the running board within 15 s"
+    exit_status=0
+    wait "$program_pid" || exit_status=$?
+    program_pid=""
+    [ "$exit_status" -eq 0 ] || fail "the board that $1 closed ended with status $exit_status"
+}
+
+# --- a silent install over a running older install ------------------------------
+# Older as far as the installer can tell: another morvane.exe (the built one
+# with bytes after its end, which Windows does not load) and an older version
+# in the uninstall entry. Windows would not overwrite the running file.
+printf 'older' >>"$install_dir/morvane.exe"
+timeout 30 wine reg add "$uninstall_key" /reg:64 /v DisplayVersion /d 2.9.0 /f </dev/null >/dev/null 2>&1 \
+    || fail "cannot mark the install as older"
+start_installed_board
+say "installing silently over a running older install"
+timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || fail "the installer failed over a running board ($?):
+$(cat "$scratch/setup.log")"
+board_was_closed "the installer"
+cmp -s "$install_dir/morvane.exe" "$built_exe" || fail "the running older morvane.exe was not replaced"
+installed=$(cd "$install_dir" && ls -A | sort | tr '\n' ' ')
+[ "$installed" = "LICENSE.txt morvane.exe uninstall.exe " ] || fail "unexpected files after the second install: $installed"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut after the second install"
+wine_text 30 reg query "$uninstall_key" /reg:64 >"$scratch/entry.txt"
+check_value DisplayVersion "3.0.0"
+! reg_key_present 32 || fail "the second install made an entry in the 32-bit registry"
+start_installed_board
+say "the installer closed the running older board and left one working install"
+
+# --- the silent uninstall, while the board runs ---------------------------------
 # As Add/Remove Programs runs it. An NSIS uninstaller copies itself to the
 # temporary folder, starts the copy and returns at once, so wait for the copy's
 # work to show.
 uninstaller="$install_dir_win\\uninstall.exe"
-say "uninstalling silently"
+say "uninstalling silently while the board runs"
 timeout 60 wine "$uninstaller" /S </dev/null >"$scratch/uninstall.log" 2>&1 || fail "the uninstaller failed ($?):
 $(cat "$scratch/uninstall.log")"
 for _ in $(seq 300); do
@@ -232,6 +274,7 @@ for _ in $(seq 300); do
     sleep 0.2
 done
 
+board_was_closed "the uninstaller"
 [ ! -e "$install_dir" ] || fail "$install_dir_win is left behind: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is left behind"
 ! reg_key_present 64 || fail "the uninstall entry is left behind"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Checks what Explorer shows of the installer before it runs: a 64-bit
 # program (it installs a 64-bit one, into the 64-bit Program Files), the
-# program's own icon, and version information naming the product, its
-# version and its publisher.
+# program's own icon, version information naming the product, its version
+# and its publisher, and a manifest that makes it DPI-aware.
 #
 # usage: setup_resources_test.sh SETUP.exe MORVANE.ico VERSION
 set -eu
@@ -33,6 +33,10 @@ pe=$(le "$setup" 60 4)
 # The icon's images go into the installer's resources unchanged.
 missing=$(missing_icon_image "$setup" "$icon") || fail "the icon holds no image"
 [ -z "$missing" ] || fail "the installer does not carry image $missing of $(basename "$icon")"
+
+# DPI-aware, so that its pages are sharp on a scaled display.
+resource_text "$setup" | grep -qF '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
+    || fail "the installer's manifest does not declare it DPI-aware"
 
 # The version information's strings are UTF-16.
 strings=$(resource_text "$setup")
