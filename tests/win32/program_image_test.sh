@@ -9,22 +9,17 @@
 # usage: program_image_test.sh MORVANE.exe MORVANE.ico VERSION OBJDUMP
 set -eu
 
-if [ "$#" -ne 4 ]; then
-    echo "usage: program_image_test.sh MORVANE.exe MORVANE.ico VERSION OBJDUMP" >&2
-    exit 2
-fi
+morvane_script=program_image_test
+. "$(dirname "$0")/../../tools/wine/script_prologue.sh"
+morvane_check_usage "program_image_test.sh MORVANE.exe MORVANE.ico VERSION OBJDUMP" [ "$#" -eq 4 ]
 program=$1
 icon=$2
 version=$3
 objdump=$4
 
-fail() {
-    echo "program_image_test: $*" >&2
-    exit 1
-}
 [ -f "$program" ] || fail "no program at $program"
 [ -f "$icon" ] || fail "no icon at $icon"
-command -v "$objdump" >/dev/null 2>&1 || fail "$objdump is missing (tools/install-deps.sh test installs mingw-w64)"
+morvane_need "$objdump"
 
 headers=$("$objdump" -p -f "$program") || fail "$objdump cannot read $program"
 echo "$headers" | grep -q "file format pei-x86-64" || fail "not an x64 Windows program"
@@ -62,4 +57,4 @@ for expected in "ProductNameMorvane" "ProductVersion$version" "FileVersion$versi
     'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
     echo "$text" | grep -qF "$expected" || fail "the program's resources lack '$expected'"
 done
-echo "program_image_test: $(basename "$program") is an x64 GUI program of $size bytes, system DLLs only, with its icon, version $version and manifest"
+say "$(basename "$program") is an x64 GUI program of $size bytes, system DLLs only, with its icon, version $version and manifest"

@@ -15,40 +15,22 @@
 # uninstall touch nothing the other tests run in.
 set -eu
 
-if [ "$#" -ne 3 ]; then
-    echo "usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt" >&2
-    exit 2
-fi
+morvane_script=installer_test
+. "$(dirname "$0")/../../tools/wine/script_prologue.sh"
+morvane_check_usage "installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt" [ "$#" -eq 3 ]
 setup=$1
 built_exe=$2
 licence=$3
 
-fail() {
-    echo "installer_test: $*" >&2
-    exit 1
-}
-say() {
-    echo "installer_test: $*"
-}
-
 [ -f "$setup" ] || fail "no installer at $setup"
 [ -f "$built_exe" ] || fail "no program at $built_exe"
 [ -f "$licence" ] || fail "no licence at $licence"
-[ -n "${DISPLAY:-}" ] || fail "no display: run this test through tests/e2e/with_display.sh"
-[ -n "${MORVANE_WINE_WARM:-}" ] && [ -n "${WINEPREFIX:-}" ] \
-    || fail "no wine server of its own: run this test through tests/e2e_windows/with_wine_server.sh"
-for tool in wine wineserver xdotool timeout cmp; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (tools/install-deps.sh test installs it)"
-done
+morvane_need_wine_server
+morvane_need wine wineserver xdotool timeout cmp
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-installer.XXXXXX") || fail "cannot make a scratch folder"
-[ -d "$scratch" ] || fail "no scratch folder"
 program_pid=""
 shell_started_pid=""
-
-finish() {
-    status=$?
-    trap - EXIT INT TERM HUP
+morvane_cleanup() {
     if [ -n "$program_pid" ]; then
         kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
@@ -57,14 +39,9 @@ finish() {
     if [ -n "$shell_started_pid" ]; then
         kill "$shell_started_pid" 2>/dev/null || true
     fi
-    rm -rf "$scratch"
-    exit "$status"
 }
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
+morvane_begin_scratch
+scratch=$morvane_scratch
 
 # wine_text SECONDS PROGRAM [ARGUMENT...]: what a console program prints, without CRs.
 wine_text() {

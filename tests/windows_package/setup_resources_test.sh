@@ -7,18 +7,13 @@
 # usage: setup_resources_test.sh SETUP.exe MORVANE.ico VERSION
 set -eu
 
-if [ "$#" -ne 3 ]; then
-    echo "usage: setup_resources_test.sh SETUP.exe MORVANE.ico VERSION" >&2
-    exit 2
-fi
+morvane_script=setup_resources_test
+. "$(dirname "$0")/../../tools/wine/script_prologue.sh"
+morvane_check_usage "setup_resources_test.sh SETUP.exe MORVANE.ico VERSION" [ "$#" -eq 3 ]
 setup=$1
 icon=$2
 version=$3
 
-fail() {
-    echo "setup_resources_test: $*" >&2
-    exit 1
-}
 [ -f "$setup" ] || fail "no installer at $setup"
 [ -f "$icon" ] || fail "no icon at $icon"
 
@@ -44,4 +39,4 @@ for pair in "ProductNameMorvane" "ProductVersion$version" "FileVersion$version" 
     "CompanyNameThe Morvane developers" "FileDescriptionMorvane 3.0 setup"; do
     echo "$strings" | grep -qF "$pair" || fail "the installer's version information lacks '$pair'"
 done
-echo "setup_resources_test: $(basename "$setup") is an x64 GUI program with the program's icon and version $version"
+say "$(basename "$setup") is an x64 GUI program with the program's icon and version $version"

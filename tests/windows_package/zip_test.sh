@@ -8,29 +8,22 @@
 # (CMake's own archive tool unpacks it: Windows users' unzip is Explorer's.)
 set -eu
 
-if [ "$#" -ne 5 ]; then
-    echo "usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE" >&2
-    exit 2
-fi
+morvane_script=zip_test
+. "$(dirname "$0")/../../tools/wine/script_prologue.sh"
+morvane_check_usage "zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE" [ "$#" -eq 5 ]
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 built_exe=$2
 licence=$3
 version=$4
 cmake=$5
 
-fail() {
-    echo "zip_test: $*" >&2
-    exit 1
-}
-
 [ -f "$zip" ] || fail "no zip at $zip"
 [ -f "$built_exe" ] || fail "no program at $built_exe"
 [ -f "$licence" ] || fail "no licence at $licence"
 "$cmake" --version >/dev/null 2>&1 || fail "cannot run $cmake"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-zip.XXXXXX") || fail "cannot make a scratch folder"
-[ -d "$scratch" ] || fail "no scratch folder"
-trap 'rm -rf "$scratch"' EXIT
+morvane_begin_scratch
+scratch=$morvane_scratch
 
 [ "$(head -c 4 "$zip" | od -An -tx1 | tr -d ' \n')" = 504b0304 ] || fail "$zip is not a zip"
 listed=$("$cmake" -E tar tf "$zip" 2>"$scratch/list.log") || fail "cannot list the zip:
@@ -69,4 +62,4 @@ done
 if LC_ALL=C grep -n '[^ -~]' "$scratch/readme" >&2; then
     fail "README.txt has characters other than printable ASCII (above)"
 fi
-echo "zip_test: $(basename "$zip") holds morvane.exe, README.txt and LICENSE.txt as they should be"
+say "$(basename "$zip") holds morvane.exe, README.txt and LICENSE.txt as they should be"
