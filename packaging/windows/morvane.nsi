@@ -14,6 +14,8 @@
 ;   LICENSE_TXT   the licence text with Windows line ends
 ;   ICON          the program's icon, morvane.ico
 ;   OUTFILE       the installer to write
+; and, to sign the installer and its uninstaller (packaging/windows/sign.sh):
+;   SIGN_SCRIPT, SIGN_PKCS12, SIGN_PASSWORD_FILE, SIGN_TIMESTAMP_URL
 
 !macro REQUIRE_DEFINE NAME
   !ifndef ${NAME}
@@ -27,6 +29,13 @@
 !insertmacro REQUIRE_DEFINE OUTFILE
 
 Unicode true
+
+!ifdef SIGN_SCRIPT
+  ; The uninstaller is signed before it goes into the installer, the
+  ; installer once it is written; a failure fails the build.
+  !uninstfinalize '"${SIGN_SCRIPT}" "%1" "${SIGN_PKCS12}" "${SIGN_PASSWORD_FILE}" "${SIGN_TIMESTAMP_URL}"' = 0
+  !finalize '"${SIGN_SCRIPT}" "%1" "${SIGN_PKCS12}" "${SIGN_PASSWORD_FILE}" "${SIGN_TIMESTAMP_URL}"' = 0
+!endif
 ; A 64-bit installer for a 64-bit program: Program Files and the registry are
 ; the native ones, without the 32-bit redirection.
 Target amd64-unicode

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Unpacks the portable zip into a scratch folder and checks what it holds:
 # exactly morvane.exe, README.txt and LICENSE.txt at the top; the program is
-# the built one; the two texts have Windows line ends, the licence is
-# LICENSE's text and the read-me says what the program needs.
+# the packaged one; the two texts have Windows line ends, the licence is
+# LICENSE's text and the read-me says what the program needs and what an
+# unsigned copy meets on Windows 11.
 #
 # usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE
 # (CMake's own archive tool unpacks it: Windows users' unzip is Explorer's.)
@@ -55,7 +56,8 @@ cmp -s "$scratch/licence" "$licence" || fail "LICENSE.txt is not LICENSE's text:
 $(diff "$licence" "$scratch/licence")"
 
 LC_ALL=C tr -d '\r' <"$out/README.txt" >"$scratch/readme"
-for phrase in "Morvane" "$version" "morvane.exe" "nothing else" "Delete morvane.exe" "LICENSE.txt"; do
+for phrase in "Morvane" "$version" "morvane.exe" "nothing else" "Delete morvane.exe" "LICENSE.txt" \
+    "Unblock" "Run anyway" "Smart App Control"; do
     grep -qF "$phrase" "$scratch/readme" || fail "README.txt does not mention '$phrase'"
 done
 # Plain text that Notepad shows as it is: printable ASCII, no tabs.

@@ -24,16 +24,25 @@ morvane_wine_environment() {
 #
 # Debian's wine keeps each prefix's server socket in a folder of its own,
 # /tmp/wine-XXXXXX/server-DEV-INODE, named in the prefix's file `wineserver`,
-# and leaves the folders when the server ends: they go here too, if empty.
+# and leaves the folders behind, with the server's lock file, when the server
+# ends: they go here too. A folder that still holds more than the lock file
+# (the socket of a server that did not end) is left alone.
 morvane_wine_end_server() {
     WINEPREFIX="$1" timeout 30 wineserver -k 2>/dev/null || true
     WINEPREFIX="$1" timeout 30 wineserver -w 2>/dev/null || true
     _server_folder=$(head -n 1 "$1/wineserver" 2>/dev/null) || _server_folder=""
     case "$_server_folder" in
-    wine-*/* | */*) ;; # not a name that this wine writes
+    */*) ;; # not a name that this wine writes
     wine-?*)
         for _base in "${TMPDIR:-/tmp}" /tmp; do
-            rmdir "$_base/$_server_folder"/server-* "$_base/$_server_folder" 2>/dev/null || true
+            for _folder in "$_base/$_server_folder"/server-*; do
+                [ -d "$_folder" ] || continue
+                case "$(ls -A "$_folder")" in
+                "" | lock) rm -f "$_folder/lock" && rmdir "$_folder" 2>/dev/null || true ;;
+                *) ;;
+                esac
+            done
+            rmdir "$_base/$_server_folder" 2>/dev/null || true
         done
         ;;
     *) ;;
