@@ -3,12 +3,14 @@
 # under wine, and checks the install: the files under Program Files, the
 # Start-menu shortcut, the Add/Remove Programs entry. Starts the program
 # through its shortcut until its window shows, closes it with Alt+F4 and
-# checks that it ended well. Installs again, silently, over an older install
-# whose board is running: the board is closed and one working install is
-# left. Then uninstalls silently, with the command that Add/Remove Programs
+# checks that it ended well. With a board running that will not close, the
+# installer and the uninstaller both stop with exit code 2 and change
+# nothing. Installs again, silently, over an older install whose board is
+# running: the board is closed and one working install is left. Then uninstalls silently, with the command that Add/Remove Programs
 # keeps, while the board runs: the board is closed and nothing is left.
 #
-# usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt
+# usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt STUBBORN_BOARD.exe
+# (STUBBORN_BOARD.exe: a window of the board's class that ignores WM_CLOSE)
 # Runs on a display of its own (tests/e2e/with_display.sh), in the private
 # wine prefix and server that tests/e2e_windows/with_wine_server.sh starts
 # on that display: the program's window shows there, and the install and
@@ -17,20 +19,27 @@ set -eu
 
 morvane_script=installer_test
 . "$(dirname "$0")/../../tools/wine/script_prologue.sh"
-morvane_check_usage "installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt" [ "$#" -eq 3 ]
+morvane_check_usage "installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt STUBBORN_BOARD.exe" [ "$#" -eq 4 ]
 setup=$1
 built_exe=$2
 licence=$3
+stubborn_board=$4
 
 [ -f "$setup" ] || fail "no installer at $setup"
 [ -f "$built_exe" ] || fail "no program at $built_exe"
 [ -f "$licence" ] || fail "no licence at $licence"
+[ -f "$stubborn_board" ] || fail "no stubborn board at $stubborn_board"
 morvane_need_wine_server
 morvane_need wine wineserver xdotool timeout cmp
 
 program_pid=""
 shell_started_pid=""
+stubborn_pid=""
 morvane_cleanup() {
+    if [ -n "$stubborn_pid" ]; then
+        kill "$stubborn_pid" 2>/dev/null || true
+        wait "$stubborn_pid" 2>/dev/null || true
+    fi
     if [ -n "$program_pid" ]; then
         kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
@@ -223,6 +232,50 @@ board_was_closed() {
 printf 'older' >>"$install_dir/morvane.exe"
 timeout 30 wine reg add "$uninstall_key" /reg:64 /v DisplayVersion /d 2.9.0 /f </dev/null >/dev/null 2>&1 \
     || fail "cannot mark the install as older"
+cp "$install_dir/morvane.exe" "$scratch/older.exe"
+
+# --- a board that will not close --------------------------------------------------
+# Both stop, say so (silently: only their exit code) and change nothing. The
+# uninstaller runs in place (_?=), as its copy would, so that its exit code
+# is seen.
+timeout 300 wine "$stubborn_board" </dev/null >"$scratch/stubborn.log" 2>&1 &
+stubborn_pid=$!
+stubborn_window=""
+for _ in $(seq 300); do
+    stubborn_window=$(xdotool search --onlyvisible --name '^Stubborn board$' 2>/dev/null | head -n 1) || true
+    [ -n "$stubborn_window" ] && break
+    sleep 0.1
+done
+[ -n "$stubborn_window" ] || fail "the stubborn board's window did not show"
+# unchanged WHAT: the older install is there as it was.
+unchanged() {
+    cmp -s "$install_dir/morvane.exe" "$scratch/older.exe" || fail "$1 changed morvane.exe"
+    installed=$(cd "$install_dir" && ls -A | sort | tr '\n' ' ')
+    [ "$installed" = "LICENSE.txt morvane.exe uninstall.exe " ] || fail "$1 changed the files: $installed"
+    [ -f "$shortcut" ] || fail "$1 removed the shortcut"
+    wine_text 30 reg query "$uninstall_key" /reg:64 >"$scratch/entry.txt"
+    check_value DisplayVersion "2.9.0"
+}
+say "installing silently while a board runs that will not close"
+setup_status=0
+timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || setup_status=$?
+[ "$setup_status" -eq 2 ] || fail "the installer ended with status $setup_status, not 2, beside a board that will not close"
+unchanged "the stopped installer"
+say "uninstalling silently while a board runs that will not close"
+# NSIS reads _?= from the raw command line, unquoted although the path has
+# spaces; wine would quote the argument, a batch file passes it as it is.
+printf '"%s\\uninstall.exe" /S _?=%s\r\nexit /b %%ERRORLEVEL%%\r\n' "$install_dir_win" "$install_dir_win" \
+    >"$scratch/uninstall-in-place.bat"
+in_place_bat=$(timeout 30 winepath -w "$scratch/uninstall-in-place.bat" </dev/null 2>/dev/null) || in_place_bat=""
+[ -n "$in_place_bat" ] || fail "cannot map the batch file to a Windows path"
+uninstall_status=0
+timeout 120 wine cmd /c "$in_place_bat" </dev/null >"$scratch/uninstall.log" 2>&1 || uninstall_status=$?
+[ "$uninstall_status" -eq 2 ] || fail "the uninstaller ended with status $uninstall_status, not 2, beside a board that will not close"
+unchanged "the stopped uninstaller"
+kill "$stubborn_pid" 2>/dev/null || true
+wait "$stubborn_pid" 2>/dev/null || true
+stubborn_pid=""
+say "beside a board that will not close, both stop with status 2 and change nothing"
 start_installed_board
 say "installing silently over a running older install"
 timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || fail "the installer failed over a running board ($?):
