@@ -383,7 +383,10 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_ENTERSIZEMOVE: // dragged by the title bar, or the close box held
     case WM_ENTERMENULOOP: // the window menu is open
         // Windows runs its own message loop until the user lets go; the
-        // framework's turns go on from a timer inside it.
+        // framework's turns go on from a timer inside it. wine 8 runs the
+        // window menu's loop as Windows does (the backend test opens it);
+        // under openbox a posted SC_MOVE entered no move loop, so only a
+        // real Windows shows the title-bar drag and the held close box.
         m_pump.modal_loop_entered(m_window);
         return 0;
     case WM_EXITSIZEMOVE:

@@ -19,8 +19,7 @@ morvane_script=launch_state_test
 morvane_check_usage "launch_state_test.sh MORVANE.exe WINDOW_PROBE.exe" [ "$#" -eq 2 ]
 program=$1
 probe=$2
-[ -f "$program" ] || fail "no program at $program"
-[ -f "$probe" ] || fail "no window probe at $probe"
+morvane_need_files "$program" "$probe"
 morvane_need_wine_server
 morvane_need wine winepath xdotool timeout
 

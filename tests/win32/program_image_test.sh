@@ -17,8 +17,7 @@ icon=$2
 version=$3
 objdump=$4
 
-[ -f "$program" ] || fail "no program at $program"
-[ -f "$icon" ] || fail "no icon at $icon"
+morvane_need_files "$program" "$icon"
 morvane_need "$objdump"
 
 headers=$("$objdump" -p -f "$program") || fail "$objdump cannot read $program"

@@ -89,6 +89,20 @@ protected:
         return true;
     }
 
+    // Client area 441 x 226, outer corner at (218, 157), as Windows reports them.
+    void expect_shown_at_the_boards_size_and_place() const
+    {
+        EXPECT_TRUE(IsWindowVisible(m_window));
+        RECT client {};
+        GetClientRect(m_window, &client);
+        EXPECT_EQ(client.right - client.left, 441);
+        EXPECT_EQ(client.bottom - client.top, 226);
+        RECT outer {};
+        GetWindowRect(m_window, &outer);
+        EXPECT_EQ(outer.left, 218);
+        EXPECT_EQ(outer.top, 157);
+    }
+
     static DWORD gui_flags()
     {
         GUITHREADINFO info {};
@@ -111,16 +125,7 @@ TEST_F(Win32Board, TheWindowIsFixedOnTopAndHasTheBoardsSizePlaceAndTitle)
     EXPECT_FALSE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_TRUE(ex_style & WS_EX_TOPMOST);
-    EXPECT_TRUE(IsWindowVisible(m_window));
-
-    RECT client {};
-    GetClientRect(m_window, &client);
-    EXPECT_EQ(client.right - client.left, 441);
-    EXPECT_EQ(client.bottom - client.top, 226);
-    RECT outer {};
-    GetWindowRect(m_window, &outer);
-    EXPECT_EQ(outer.left, 218);
-    EXPECT_EQ(outer.top, 157);
+    expect_shown_at_the_boards_size_and_place();
 
     wchar_t title[64] {};
     GetWindowTextW(m_window, title, 64);
@@ -297,15 +302,7 @@ TEST_F(Win32Board, AMaximiseOrMinimiseIsUndone)
         c.send(m_window);
         bool undone = run_turns_until([&] { return !IsZoomed(m_window) && !IsIconic(m_window); }, 3000);
         EXPECT_TRUE(undone) << (IsZoomed(m_window) ? "still maximised" : "still minimised");
-        EXPECT_TRUE(IsWindowVisible(m_window));
-        RECT client {};
-        GetClientRect(m_window, &client);
-        EXPECT_EQ(client.right - client.left, 441);
-        EXPECT_EQ(client.bottom - client.top, 226);
-        RECT outer {};
-        GetWindowRect(m_window, &outer);
-        EXPECT_EQ(outer.left, 218);
-        EXPECT_EQ(outer.top, 157);
+        expect_shown_at_the_boards_size_and_place();
         drain();
     }
 }

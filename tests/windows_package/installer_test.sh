@@ -25,10 +25,7 @@ built_exe=$2
 licence=$3
 stubborn_board=$4
 
-[ -f "$setup" ] || fail "no installer at $setup"
-[ -f "$built_exe" ] || fail "no program at $built_exe"
-[ -f "$licence" ] || fail "no licence at $licence"
-[ -f "$stubborn_board" ] || fail "no stubborn board at $stubborn_board"
+morvane_need_files "$setup" "$built_exe" "$licence" "$stubborn_board"
 morvane_need_wine_server
 morvane_need wine wineserver xdotool timeout cmp
 
@@ -247,20 +244,22 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$stubborn_window" ] || fail "the stubborn board's window did not show"
-# unchanged WHAT: the older install is there as it was.
-unchanged() {
-    cmp -s "$install_dir/morvane.exe" "$scratch/older.exe" || fail "$1 changed morvane.exe"
+# one_install_of EXE VERSION AFTER: after AFTER, one install is there, of
+# EXE and VERSION, with its three files, its shortcut and its entry.
+one_install_of() {
+    cmp -s "$install_dir/morvane.exe" "$1" || fail "after $3, morvane.exe is not the expected one"
     installed=$(cd "$install_dir" && ls -A | sort | tr '\n' ' ')
-    [ "$installed" = "LICENSE.txt morvane.exe uninstall.exe " ] || fail "$1 changed the files: $installed"
-    [ -f "$shortcut" ] || fail "$1 removed the shortcut"
+    [ "$installed" = "LICENSE.txt morvane.exe uninstall.exe " ] || fail "after $3, the files are: $installed"
+    [ -f "$shortcut" ] || fail "after $3, no Start-menu shortcut"
     wine_text 30 reg query "$uninstall_key" /reg:64 >"$scratch/entry.txt"
-    check_value DisplayVersion "2.9.0"
+    check_value DisplayVersion "$2"
+    ! reg_key_present 32 || fail "after $3, an entry in the 32-bit registry"
 }
 say "installing silently while a board runs that will not close"
 setup_status=0
 timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || setup_status=$?
 [ "$setup_status" -eq 2 ] || fail "the installer ended with status $setup_status, not 2, beside a board that will not close"
-unchanged "the stopped installer"
+one_install_of "$scratch/older.exe" 2.9.0 "the stopped installer"
 say "uninstalling silently while a board runs that will not close"
 # NSIS reads _?= from the raw command line, unquoted although the path has
 # spaces; wine would quote the argument, a batch file passes it as it is.
@@ -271,7 +270,7 @@ in_place_bat=$(timeout 30 winepath -w "$scratch/uninstall-in-place.bat" </dev/nu
 uninstall_status=0
 timeout 120 wine cmd /c "$in_place_bat" </dev/null >"$scratch/uninstall.log" 2>&1 || uninstall_status=$?
 [ "$uninstall_status" -eq 2 ] || fail "the uninstaller ended with status $uninstall_status, not 2, beside a board that will not close"
-unchanged "the stopped uninstaller"
+one_install_of "$scratch/older.exe" 2.9.0 "the stopped uninstaller"
 kill "$stubborn_pid" 2>/dev/null || true
 wait "$stubborn_pid" 2>/dev/null || true
 stubborn_pid=""
@@ -281,13 +280,7 @@ say "installing silently over a running older install"
 timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || fail "the installer failed over a running board ($?):
 $(cat "$scratch/setup.log")"
 board_was_closed "the installer"
-cmp -s "$install_dir/morvane.exe" "$built_exe" || fail "the running older morvane.exe was not replaced"
-installed=$(cd "$install_dir" && ls -A | sort | tr '\n' ' ')
-[ "$installed" = "LICENSE.txt morvane.exe uninstall.exe " ] || fail "unexpected files after the second install: $installed"
-[ -f "$shortcut" ] || fail "no Start-menu shortcut after the second install"
-wine_text 30 reg query "$uninstall_key" /reg:64 >"$scratch/entry.txt"
-check_value DisplayVersion "3.0.0"
-! reg_key_present 32 || fail "the second install made an entry in the 32-bit registry"
+one_install_of "$built_exe" 3.0.0 "the install over a running older one"
 start_installed_board
 say "the installer closed the running older board and left one working install"
 

@@ -14,8 +14,7 @@ setup=$1
 icon=$2
 version=$3
 
-[ -f "$setup" ] || fail "no installer at $setup"
-[ -f "$icon" ] || fail "no icon at $icon"
+morvane_need_files "$setup" "$icon"
 
 . "$(dirname "$0")/../win32/file_bytes.sh"
 

@@ -18,9 +18,7 @@ licence=$3
 version=$4
 cmake=$5
 
-[ -f "$zip" ] || fail "no zip at $zip"
-[ -f "$built_exe" ] || fail "no program at $built_exe"
-[ -f "$licence" ] || fail "no licence at $licence"
+morvane_need_files "$zip" "$built_exe" "$licence"
 "$cmake" --version >/dev/null 2>&1 || fail "cannot run $cmake"
 
 morvane_begin_scratch

@@ -27,6 +27,14 @@ morvane_check_usage() {
     fi
 }
 
+# morvane_need_files FILE...: fails naming the first file that is not there
+# (an input the build should have made).
+morvane_need_files() {
+    for _file in "$@"; do
+        [ -f "$_file" ] || fail "no file $_file (is it built?)"
+    done
+}
+
 # morvane_need TOOL...: fails naming the first tool that is not there.
 morvane_need() {
     for _tool in "$@"; do
