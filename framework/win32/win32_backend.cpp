@@ -393,6 +393,19 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_EXITMENULOOP:
         m_pump.modal_loop_left(m_window);
         return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_SYSCOMMAND: {
+        // DefWindowProc runs loops of its own for these before any of the
+        // messages above: a press on the title bar waits there to see
+        // whether it becomes a drag (about half a second on Windows 10 for a
+        // plain click), and a press on the close box is tracked until the
+        // button goes up, with no WM_ENTERSIZEMOVE at all. So the turns go
+        // on for as long as DefWindowProc has them.
+        m_pump.modal_loop_entered(m_window);
+        LRESULT result = DefWindowProcW(m_window, message, wparam, lparam);
+        m_pump.modal_loop_left(m_window);
+        return result;
+    }
     case WM_TIMER:
         if (wparam == MessagePump::modal_timer_id) {
             m_pump.modal_timer(m_window);
