@@ -47,6 +47,12 @@ wine64
 nsis
 osslsigncode
 openssl
+emscripten
+nodejs
+node-acorn
+chromium
+chromium-driver
+python3-selenium
 "
 
 case "${1:-}" in
