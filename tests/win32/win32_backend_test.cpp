@@ -77,16 +77,27 @@ protected:
     }
 
     // Runs the application's turns until `done` or `limit_ms` have passed;
-    // returns whether `done` came true.
+    // returns whether `done` came true. A timer of the test's own gives every
+    // wait a deadline: the idle board itself has none and waits for input.
     bool run_turns_until(std::function<bool()> const& done, std::uint64_t limit_ms)
     {
+        if (!m_heartbeat) {
+            m_heartbeat = Morvane_3->CreateTimer("heartbeat");
+            m_heartbeat->SetInterval(10);
+            m_heartbeat->OnTimer = [](fw::TObject*) {};
+        }
+        m_heartbeat->SetEnabled(true);
         std::uint64_t end = m_backend.monotonic_ms() + limit_ms;
+        bool came_true = true;
         while (!done()) {
-            if (m_backend.monotonic_ms() >= end)
-                return false;
+            if (m_backend.monotonic_ms() >= end) {
+                came_true = false;
+                break;
+            }
             m_application->RunTurn();
         }
-        return true;
+        m_heartbeat->SetEnabled(false);
+        return came_true;
     }
 
     // Client area 441 x 226, outer corner at (218, 157), as Windows reports them.
@@ -113,6 +124,7 @@ protected:
     fw::win32::Win32Backend m_backend;
     std::unique_ptr<fw::TApplication> m_application;
     HWND m_window = nullptr;
+    fw::TTimer* m_heartbeat = nullptr;
 };
 
 TEST_F(Win32Board, TheWindowIsFixedOnTopAndHasTheBoardsSizePlaceAndTitle)
