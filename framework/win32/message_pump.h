@@ -44,7 +44,6 @@ public:
     void modal_loop_left(HWND window) noexcept;
     // WM_TIMER with modal_timer_id.
     void modal_timer(HWND window) noexcept;
-    bool in_modal_loop() const noexcept { return m_modal_depth > 0; }
 
     // Before the window goes: asks Windows to end a modal loop that the
     // pump's fiber is inside, and lets it end (bounded).
