@@ -22,8 +22,13 @@ test: build
 
 # The Windows program, cross-built with mingw-w64: build/windows/morvane.exe.
 # Its build-time tools (font, pictures, icon) come from the native build.
+# SIGN_PKCS12 and SIGN_PASSWORD_FILE (and SIGN_TIMESTAMP_URL, optional) sign
+# the Windows packages; without them they are unsigned.
 windows: deps host-tools
-	cmake --preset windows
+	cmake --preset windows \
+		-DMORVANE_SIGN_PKCS12="$(if $(SIGN_PKCS12),$(abspath $(SIGN_PKCS12)))" \
+		-DMORVANE_SIGN_PASSWORD_FILE="$(if $(SIGN_PASSWORD_FILE),$(abspath $(SIGN_PASSWORD_FILE)))" \
+		-DMORVANE_SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)"
 	cmake --build --preset windows
 
 host-tools:
@@ -56,7 +61,8 @@ test-windows: build windows
 	./tools/wine/ctest_under_wine.sh
 
 # What Windows users download: build/windows/morvane-3.0.0-windows-x64.zip
-# and build/windows/morvane-3.0.0-setup.exe.
+# and build/windows/morvane-3.0.0-setup.exe, signed when given a certificate:
+#   make windows-package SIGN_PKCS12=cert.p12 SIGN_PASSWORD_FILE=cert.password
 windows-package: windows
 	cmake --build --preset windows --target windows_package
 

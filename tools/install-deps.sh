@@ -45,6 +45,8 @@ g++-mingw-w64-x86-64-posix
 wine
 wine64
 nsis
+osslsigncode
+openssl
 emscripten
 nodejs
 node-acorn

@@ -60,7 +60,7 @@ Rect DibSurface::copy_from(Framebuffer const& frame, Rect const& rect)
     return r;
 }
 
-void DibSurface::blit_to(HDC target, Rect const& rect) const
+void DibSurface::blit_to(HDC target, Rect const& rect) const noexcept
 {
     // BitBlt from a DIB section keeps the rows top-down for any part of it.
     // SetDIBitsToDevice and StretchDIBits count a partial source rectangle's

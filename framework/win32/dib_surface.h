@@ -25,7 +25,7 @@ public:
     // Copies `rect` of `frame` in, cut to both.
     Rect copy_from(Framebuffer const& frame, Rect const& rect);
     // Copies `rect` of the surface to `target` at the same place.
-    void blit_to(HDC target, Rect const& rect) const;
+    void blit_to(HDC target, Rect const& rect) const noexcept;
 
 private:
     HDC m_dc = nullptr;

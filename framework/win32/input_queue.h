@@ -12,11 +12,11 @@ namespace fw::win32 {
 
 class InputQueue {
 public:
-    bool empty() const { return m_count == 0; }
+    bool empty() const noexcept { return m_count == 0; }
 
     // A full queue keeps the newest pointer state: consecutive moves merge,
     // and a close request is never dropped.
-    void push(InputEvent const& event)
+    void push(InputEvent const& event) noexcept
     {
         if (m_count > 0 && event.kind == InputEvent::Kind::Move && back().kind == InputEvent::Kind::Move) {
             back() = event;
@@ -32,7 +32,7 @@ public:
         ++m_count;
     }
 
-    InputEvent pop()
+    InputEvent pop() noexcept
     {
         InputEvent event = m_events[m_first];
         m_first = (m_first + 1) % m_events.size();
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    InputEvent& back() { return m_events[(m_first + m_count - 1) % m_events.size()]; }
+    InputEvent& back() noexcept { return m_events[(m_first + m_count - 1) % m_events.size()]; }
 
     std::array<InputEvent, 64> m_events {};
     std::size_t m_first = 0;

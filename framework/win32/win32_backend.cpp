@@ -4,6 +4,7 @@
 #include "framework/form.h"
 #include "framework/win32/wide_text.h"
 
+#include <dwmapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -18,6 +19,22 @@ wchar_t const window_class_name[] = L"MorvaneBoard";
 constexpr WORD application_icon_id = 1;
 
 DWORD const window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+
+// Posted when a maximise or minimise reached a window that has one size.
+constexpr UINT restore_message = WM_APP + 1;
+
+// Windows 11 rounds the corners of top-level windows, which cuts pixels off
+// the board's bottom corners; this asks for square ones. mingw-w64 10's
+// dwmapi.h is older than the names: DWMWA_WINDOW_CORNER_PREFERENCE is 33 and
+// DWMWCP_DONOTROUND is 1. Windows 10 does not know the attribute and answers
+// E_INVALIDARG, which changes nothing (wine 8 the same), so the answer is not
+// looked at. Only a real Windows 11 shows the corners.
+void ask_for_square_corners(HWND window)
+{
+    DWORD const window_corner_preference = 33;
+    DWORD const do_not_round = 1;
+    DwmSetWindowAttribute(window, window_corner_preference, &do_not_round, sizeof(do_not_round));
+}
 
 std::string last_error_text()
 {
@@ -128,6 +145,8 @@ void Win32Backend::initialize()
     m_window_class = RegisterClassExW(&window_class);
     if (!m_window_class)
         throw Exception("Cannot register the window class: " + last_error_text());
+    if (!m_pump.start())
+        throw Exception("Cannot start the message loop: " + last_error_text());
 }
 
 void Win32Backend::open_window(TForm const& form)
@@ -151,6 +170,9 @@ void Win32Backend::open_window(TForm const& form)
         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, m_instance, this);
     if (!m_window)
         throw Exception("Cannot create the window: " + last_error_text());
+    m_keeps_size = !form.MaximizeBox;
+    m_never_minimised = !form.MinimizeBox;
+    ask_for_square_corners(m_window);
     // A program without the icon resource still shows the form's own icon.
     if (!GetClassLongPtrW(m_window, GCLP_HICON) && form.Icon && !form.Icon->Empty()) {
         m_icon = icon_from_picture(*form.Icon);
@@ -164,6 +186,7 @@ void Win32Backend::open_window(TForm const& form)
 void Win32Backend::close_window()
 {
     if (m_window) {
+        m_pump.leave_modal_loops(m_window);
         // Keep the window procedure from reaching a backend that is going.
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
@@ -186,41 +209,38 @@ void Win32Backend::show_once()
     m_shown = true;
     // Shown only now, with the first frame in the surface, so the window
     // never appears blank. SW_SHOW activates it.
+    //
+    // Windows gives the first ShowWindow of a program the show state that
+    // its launcher asked for: a shortcut set to "Run: Maximized" or
+    // "Minimized", `start /max` or `/min`. That would start the board
+    // maximised, its client area no longer the form's, or minimised. The
+    // state is undone here before anything is drawn, and any later maximise
+    // or minimise by WM_SIZE. wine 8 under openbox ignores the launcher's
+    // show state, so only a real Windows shows this first part.
     ShowWindow(m_window, SW_SHOW);
+    if ((m_keeps_size && IsZoomed(m_window)) || (m_never_minimised && IsIconic(m_window)))
+        ShowWindow(m_window, SW_RESTORE);
     SetForegroundWindow(m_window);
     UpdateWindow(m_window);
+}
+
+void Win32Backend::undo_show_state() noexcept
+{
+    // Back to the one size, at the place where it was before.
+    if ((m_keeps_size && IsZoomed(m_window)) || (m_never_minimised && IsIconic(m_window)))
+        ShowWindow(m_window, SW_RESTORE);
 }
 
 bool Win32Backend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event)
 {
     show_once();
-    for (;;) {
-        MSG message;
-        while (m_input.empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                m_input.push({ InputEvent::Kind::CloseRequest, {} });
-                break;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (!m_input.empty()) {
-            event = m_input.pop();
-            return true;
-        }
-        DWORD timeout = INFINITE;
-        if (deadline_ms) {
-            std::uint64_t now = monotonic_ms();
-            if (*deadline_ms <= now)
-                return false;
-            // Never INFINITE (0xFFFFFFFF) by accident.
-            timeout = static_cast<DWORD>(std::min<std::uint64_t>(*deadline_ms - now, 0x7FFFFFFF));
-        }
-        // The wait ends late by up to the system timer's period (15.6 ms by
-        // default); the timers keep their cadence because they re-arm from
-        // their deadlines, not from the moment they fire.
-        MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    // Also while Windows runs a modal loop of its own: then the wait ends
+    // at the deadline inside that loop (framework/win32/message_pump.h).
+    m_pump.wait(deadline_ms);
+    if (m_input.empty())
+        return false;
+    event = m_input.pop();
+    return true;
 }
 
 void Win32Backend::present(Framebuffer const& frame, std::span<Rect const> rects)
@@ -238,7 +258,7 @@ void Win32Backend::present(Framebuffer const& frame, std::span<Rect const> rects
     show_once();
 }
 
-HCURSOR Win32Backend::cursor_handle() const { return m_cursor == TCursor::crHandPoint ? m_hand : m_arrow; }
+HCURSOR Win32Backend::cursor_handle() const noexcept { return m_cursor == TCursor::crHandPoint ? m_hand : m_arrow; }
 
 bool Win32Backend::pointer_over_client() const
 {
@@ -279,7 +299,7 @@ void Win32Backend::show_error(std::string_view title, std::string_view message)
     MessageBoxW(owner, widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TOPMOST));
 }
 
-LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     if (message == WM_NCCREATE) {
         auto const* create = reinterpret_cast<CREATESTRUCTW const*>(lparam);
@@ -291,7 +311,7 @@ LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message, WPARAM wpa
     return backend->handle_message(message, wparam, lparam);
 }
 
-LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     Point at { GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam) };
     switch (message) {
@@ -352,6 +372,46 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         // The loop decides; the window stays until the application closes it.
         m_input.push({ InputEvent::Kind::CloseRequest, {} });
         return 0;
+    case WM_SIZE:
+        // Undone once the call that maximised or minimised has returned.
+        if ((wparam == SIZE_MAXIMIZED && m_keeps_size) || (wparam == SIZE_MINIMIZED && m_never_minimised))
+            PostMessageW(m_window, restore_message, 0, 0);
+        return 0;
+    case restore_message:
+        undo_show_state();
+        return 0;
+    case WM_ENTERSIZEMOVE: // dragged by the title bar, or the close box held
+    case WM_ENTERMENULOOP: // the window menu is open
+        // Windows runs its own message loop until the user lets go; the
+        // framework's turns go on from a timer inside it. wine 8 runs the
+        // window menu's loop as Windows does (the backend test opens it);
+        // under openbox a posted SC_MOVE entered no move loop, so only a
+        // real Windows shows the title-bar drag and the held close box.
+        m_pump.modal_loop_entered(m_window);
+        return 0;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        m_pump.modal_loop_left(m_window);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_SYSCOMMAND: {
+        // DefWindowProc runs loops of its own for these before any of the
+        // messages above: a press on the title bar waits there to see
+        // whether it becomes a drag (about half a second on Windows 10 for a
+        // plain click), and a press on the close box is tracked until the
+        // button goes up, with no WM_ENTERSIZEMOVE at all. So the turns go
+        // on for as long as DefWindowProc has them.
+        m_pump.modal_loop_entered(m_window);
+        LRESULT result = DefWindowProcW(m_window, message, wparam, lparam);
+        m_pump.modal_loop_left(m_window);
+        return result;
+    }
+    case WM_TIMER:
+        if (wparam == MessagePump::modal_timer_id) {
+            m_pump.modal_timer(m_window);
+            return 0;
+        }
+        break;
     case WM_QUERYENDSESSION:
         return TRUE; // nothing to save: log-off and shutdown may go ahead
     case WM_ENDSESSION:

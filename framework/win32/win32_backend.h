@@ -7,6 +7,7 @@
 #include "framework/clock.h"
 #include "framework/win32/dib_surface.h"
 #include "framework/win32/input_queue.h"
+#include "framework/win32/message_pump.h"
 
 #include <windows.h>
 
@@ -31,10 +32,14 @@ public:
     void show_error(std::string_view title, std::string_view message) override;
 
 private:
-    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+    // Nothing may unwind through user32's frames (on x64 Windows such an
+    // exception can vanish without a trace): the window procedure and all
+    // that it calls are noexcept.
+    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     void show_once();
-    HCURSOR cursor_handle() const;
+    void undo_show_state() noexcept;
+    HCURSOR cursor_handle() const noexcept;
     bool pointer_over_client() const;
 
     Clock const* m_previous_clock = nullptr;
@@ -45,12 +50,15 @@ private:
     bool m_shown = false;
     bool m_button_down = false;
     bool m_tracking_leave = false;
+    bool m_keeps_size = false; // no maximise box: a maximise is undone
+    bool m_never_minimised = false; // no minimise box: a minimise is undone
     TCursor m_cursor = TCursor::crDefault;
     HCURSOR m_arrow = nullptr;
     HCURSOR m_hand = nullptr;
     HICON m_icon = nullptr; // made from the form's picture when the program has no icon resource
     DibSurface m_surface;
     InputQueue m_input;
+    MessagePump m_pump { m_input, *this };
 };
 
 }

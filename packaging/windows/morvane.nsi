@@ -2,6 +2,11 @@
 ; users, with a Start-menu shortcut and an entry under Add/Remove Programs
 ; whose uninstaller takes all of it away again. Both run silently with /S.
 ;
+; Windows neither overwrites nor deletes a program that is running, so both
+; first close a running board, as its close box would (it has nothing to
+; save). If it does not go, they say so and stop before changing anything; a
+; silent run ends with exit code 2.
+;
 ; Built by the windows_package target (cmake/WindowsPackaging.cmake), which
 ; passes what it needs with /D:
 ;   VERSION       the program's version, three numbers (3.0.0)
@@ -9,6 +14,8 @@
 ;   LICENSE_TXT   the licence text with Windows line ends
 ;   ICON          the program's icon, morvane.ico
 ;   OUTFILE       the installer to write
+; and, to sign the installer and its uninstaller (packaging/windows/sign.sh):
+;   SIGN_SCRIPT, SIGN_PKCS12, SIGN_PASSWORD_FILE, SIGN_TIMESTAMP_URL
 
 !macro REQUIRE_DEFINE NAME
   !ifndef ${NAME}
@@ -22,17 +29,30 @@
 !insertmacro REQUIRE_DEFINE OUTFILE
 
 Unicode true
+
+!ifdef SIGN_SCRIPT
+  ; The uninstaller is signed before it goes into the installer, the
+  ; installer once it is written; a failure fails the build.
+  !uninstfinalize '"${SIGN_SCRIPT}" "%1" "${SIGN_PKCS12}" "${SIGN_PASSWORD_FILE}" "${SIGN_TIMESTAMP_URL}"' = 0
+  !finalize '"${SIGN_SCRIPT}" "%1" "${SIGN_PKCS12}" "${SIGN_PASSWORD_FILE}" "${SIGN_TIMESTAMP_URL}"' = 0
+!endif
 ; A 64-bit installer for a 64-bit program: Program Files and the registry are
 ; the native ones, without the 32-bit redirection.
 Target amd64-unicode
 SetCompressor /SOLID lzma
 ; The whole machine: Program Files, the all-users Start menu and HKLM.
 RequestExecutionLevel admin
+; Its pages drawn sharp at 125 % and 150 %, not enlarged as one blurred image.
+ManifestDPIAware true
 
 !define PRODUCT "Morvane 3.0"
 !define PUBLISHER "The Morvane developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+; The board's window class (framework/win32/win32_backend.cpp).
+!define BOARD_WINDOW_CLASS "MorvaneBoard"
+; How long a board may take to close, in tenths of a second.
+!define BOARD_CLOSE_TENTHS 100
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -45,6 +65,8 @@ ShowUninstDetails show
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
+!include "LogicLib.nsh"
+!include "WinMessages.nsh"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -75,6 +97,47 @@ Function .onInit
   SetRegView 64
 FunctionEnd
 
+; Closes every board of this session: WM_CLOSE to each window of its class,
+; then waits, bounded, until no such window is left and $INSTDIR\morvane.exe
+; can be opened for writing, which Windows refuses while any copy of it runs
+; (also one in another user's session, whose window is not seen here).
+; Stops the installer or uninstaller, before it has changed anything, when
+; the board does not go.
+!macro CLOSE_RUNNING_BOARD UN
+Function ${UN}CloseRunningBoard
+  Push $0
+  Push $1
+  StrCpy $1 0
+  ${Do}
+    FindWindow $0 "${BOARD_WINDOW_CLASS}"
+    ${If} $0 <> 0
+      SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+    ${ElseIfNot} ${FileExists} "$INSTDIR\morvane.exe"
+      ${Break}
+    ${Else}
+      ClearErrors
+      FileOpen $0 "$INSTDIR\morvane.exe" a
+      ${IfNot} ${Errors}
+        FileClose $0
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+    ${If} $1 >= ${BOARD_CLOSE_TENTHS}
+      DetailPrint "${PRODUCT} is still running."
+      MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is still running and did not close when asked.$\r$\n$\r$\nClose it (also where another user runs it), then start this again. Nothing has been changed." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    Sleep 100
+    IntOp $1 $1 + 1
+  ${Loop}
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro CLOSE_RUNNING_BOARD ""
+!insertmacro CLOSE_RUNNING_BOARD "un."
+
 Function un.onInit
   SetShellVarContext all
   SetRegView 64
@@ -82,6 +145,9 @@ FunctionEnd
 
 Section "Morvane" SecProgram
   SectionIn RO
+  Call CloseRunningBoard
+  ; A file that cannot be written stops the install; it is never skipped.
+  AllowSkipFiles off
   SetOutPath "$INSTDIR"
   File "/oname=morvane.exe" "${PROGRAM_EXE}"
   File "/oname=LICENSE.txt" "${LICENSE_TXT}"
@@ -105,13 +171,21 @@ Section "Morvane" SecProgram
 SectionEnd
 
 ; Exactly what the installer put there, and the folder only once it is empty:
-; nothing of the user's goes with it. A program still running is removed at
-; the next restart.
+; nothing of the user's goes with it. The board is closed first; only what
+; Windows still holds after that (a scanner reading the file, say) is left
+; for the next restart, which is then asked for.
 Section "Uninstall"
+  Call un.CloseRunningBoard
   Delete "${SHORTCUT}"
   Delete /REBOOTOK "$INSTDIR\morvane.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir /REBOOTOK "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ${If} ${RebootFlag}
+    ; 3010: done, but Windows must restart to finish (ERROR_SUCCESS_REBOOT_REQUIRED).
+    SetErrorLevel 3010
+    MessageBox MB_YESNO|MB_ICONQUESTION "Windows must restart to remove the rest of ${PRODUCT}. Restart now?" /SD IDNO IDNO +2
+    Reboot
+  ${EndIf}
 SectionEnd

@@ -63,7 +63,10 @@ gzip -dc "$root/usr/share/man/man6/morvane.6.gz" | grep -q '^\.TH MORVANE 6 ' ||
 
 # Debian's own checker: no error and no warning (its notes as root aside).
 command -v lintian >/dev/null 2>&1 || fail "lintian is missing (tools/install-deps.sh test installs it)"
-lintian --fail-on error,warning "$deb" >"$workdir/lintian.log" 2>"$workdir/lintian.err" \
+# lintian leaves files of its own (mldbm-elf-*) in its temporary folder:
+# one inside the work folder goes with it.
+mkdir "$workdir/lintian-tmp"
+TMPDIR="$workdir/lintian-tmp" lintian --fail-on error,warning "$deb" >"$workdir/lintian.log" 2>"$workdir/lintian.err" \
     || fail "lintian rejects the package:
 $(cat "$workdir/lintian.log" "$workdir/lintian.err")"
 if grep -E '^[EW]: ' "$workdir/lintian.log" >&2; then

@@ -3,8 +3,8 @@
 // corner on the screen. Run in the same wine prefix as the program, beside it.
 //
 // usage: window_probe.exe TITLE
-// Prints "outer LEFT TOP RIGHT BOTTOM" and "client LEFT TOP WIDTH HEIGHT";
-// exits with 1 if no window has that title.
+// Prints "outer LEFT TOP RIGHT BOTTOM", "client LEFT TOP WIDTH HEIGHT" and
+// "state normal|maximised|minimised"; exits with 1 if no window has that title.
 #include <windows.h>
 
 #include <cstdio>
@@ -29,5 +29,6 @@ int wmain(int argc, wchar_t** argv)
     }
     std::printf("outer %ld %ld %ld %ld\n", outer.left, outer.top, outer.right, outer.bottom);
     std::printf("client %ld %ld %ld %ld\n", origin.x, origin.y, client.right - client.left, client.bottom - client.top);
+    std::printf("state %s\n", IsZoomed(window) ? "maximised" : IsIconic(window) ? "minimised" : "normal");
     return 0;
 }

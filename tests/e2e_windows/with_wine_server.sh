@@ -18,20 +18,16 @@
 # before the tests, and ends with them, whatever it started.
 set -eu
 
-if [ "$#" -lt 2 ]; then
-    echo "usage: with_wine_server.sh DEFAULT_PREFIX COMMAND [ARGUMENT...]" >&2
-    exit 2
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+morvane_script=with_wine_server
+. "$here/../../tools/wine/script_prologue.sh"
+. "$here/../../tools/wine/wine_environment.sh"
+morvane_check_usage "with_wine_server.sh DEFAULT_PREFIX COMMAND [ARGUMENT...]" [ "$#" -ge 2 ]
 default_prefix=$1
 shift
-command -v "$1" >/dev/null 2>&1 || { echo "with_wine_server: cannot run $1 (is it built?)" >&2; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "with_wine_server: no display: run this through tests/e2e/with_display.sh" >&2; exit 1; }
-for tool in wine wineserver timeout flock; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "with_wine_server: $tool is missing (tools/install-deps.sh test installs it)" >&2; exit 1; }
-done
-
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tools/wine/wine_environment.sh"
+command -v "$1" >/dev/null 2>&1 || fail "cannot run $1 (is it built?)"
+[ -n "${DISPLAY:-}" ] || fail "no display: run this through tests/e2e/with_display.sh"
+morvane_need wine wineserver timeout flock
 
 prepared=${MORVANE_WINEPREFIX:-$default_prefix}
 if [ -z "${MORVANE_WINE_WARM:-}" ]; then
@@ -39,20 +35,13 @@ if [ -z "${MORVANE_WINE_WARM:-}" ]; then
     morvane_wine_prefix_ready "$prepared"
     # Its server writes the registry out whole when it ends, a few seconds
     # after its last program.
-    timeout 60 wineserver -w || { echo "with_wine_server: the wineserver of $prepared did not end" >&2; exit 1; }
+    timeout 60 wineserver -w || fail "the wineserver of $prepared did not end"
 fi
-[ -f "$prepared/.morvane-ready" ] && [ -d "$prepared/drive_c/windows" ] \
-    || { echo "with_wine_server: $prepared is not a prepared wine prefix" >&2; exit 1; }
+[ -f "$prepared/.morvane-ready" ] && [ -d "$prepared/drive_c/windows" ] || fail "$prepared is not a prepared wine prefix"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-wine-e2e.XXXXXX") || { echo "with_wine_server: cannot make a scratch folder" >&2; exit 1; }
-[ -d "$scratch" ] || { echo "with_wine_server: no scratch folder" >&2; exit 1; }
-prefix="$scratch/prefix"
 server_started=no
 command_pid=""
-
-finish() {
-    status=$?
-    trap - EXIT INT TERM HUP
+morvane_cleanup() {
     if [ -n "$command_pid" ]; then
         kill "$command_pid" 2>/dev/null || true
         timeout 10 sh -c 'while kill -0 "$1" 2>/dev/null; do sleep 0.05; done' sh "$command_pid" || kill -9 "$command_pid" 2>/dev/null || true
@@ -60,13 +49,9 @@ finish() {
     if [ "$server_started" = yes ]; then
         morvane_wine_end_server "$prefix"
     fi
-    rm -rf "$scratch"
-    exit "$status"
 }
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+morvane_begin_scratch
+prefix="$morvane_scratch/prefix"
 
 # The Windows folder, which nothing here writes to, is linked rather than
 # copied (about 700 MB); the registry, the profiles and the drive links are
@@ -95,9 +80,8 @@ server_started=yes
 # whose services had started without a display it waited 10 s for the COM
 # service (wine 8).
 started=$(date +%s)
-timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1 \
-    || { echo "with_wine_server: wine did not start in $prefix" >&2; exit 1; }
-echo "with_wine_server: a server of its own for $prefix, warm after $(($(date +%s) - started)) s"
+timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1 || fail "wine did not start in $prefix"
+say "a server of its own for $prefix, warm after $(($(date +%s) - started)) s"
 
 export MORVANE_WINEPREFIX="$prefix"
 export MORVANE_WINE_WARM=1

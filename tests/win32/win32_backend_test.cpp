@@ -1,7 +1,9 @@
 // The Windows backend against a real window: the board's window settings as
 // Windows reports them, window messages turned into the framework's input,
-// the pointer shape in the client area, presented pixels in place, and the
-// wait and the clocks. Runs on a desktop (under wine on the build machine).
+// the pointer shape in the client area, presented pixels in place, show
+// states that are undone, timers that tick on inside Windows' own modal
+// loops, and the wait and the clocks. Runs on a desktop (under wine on the
+// build machine).
 #include "board/unit1.h"
 #include "framework/application.h"
 #include "framework/win32/win32_backend.h"
@@ -11,8 +13,10 @@
 #include <windows.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -72,9 +76,55 @@ protected:
         }
     }
 
+    // Runs the application's turns until `done` or `limit_ms` have passed;
+    // returns whether `done` came true. A timer of the test's own gives every
+    // wait a deadline: the idle board itself has none and waits for input.
+    bool run_turns_until(std::function<bool()> const& done, std::uint64_t limit_ms)
+    {
+        if (!m_heartbeat) {
+            m_heartbeat = Morvane_3->CreateTimer("heartbeat");
+            m_heartbeat->SetInterval(10);
+            m_heartbeat->OnTimer = [](fw::TObject*) {};
+        }
+        m_heartbeat->SetEnabled(true);
+        std::uint64_t end = m_backend.monotonic_ms() + limit_ms;
+        bool came_true = true;
+        while (!done()) {
+            if (m_backend.monotonic_ms() >= end) {
+                came_true = false;
+                break;
+            }
+            m_application->RunTurn();
+        }
+        m_heartbeat->SetEnabled(false);
+        return came_true;
+    }
+
+    // Client area 441 x 226, outer corner at (218, 157), as Windows reports them.
+    void expect_shown_at_the_boards_size_and_place() const
+    {
+        EXPECT_TRUE(IsWindowVisible(m_window));
+        RECT client {};
+        GetClientRect(m_window, &client);
+        EXPECT_EQ(client.right - client.left, 441);
+        EXPECT_EQ(client.bottom - client.top, 226);
+        RECT outer {};
+        GetWindowRect(m_window, &outer);
+        EXPECT_EQ(outer.left, 218);
+        EXPECT_EQ(outer.top, 157);
+    }
+
+    static DWORD gui_flags()
+    {
+        GUITHREADINFO info {};
+        info.cbSize = sizeof(info);
+        return GetGUIThreadInfo(GetCurrentThreadId(), &info) ? info.flags : 0;
+    }
+
     fw::win32::Win32Backend m_backend;
     std::unique_ptr<fw::TApplication> m_application;
     HWND m_window = nullptr;
+    fw::TTimer* m_heartbeat = nullptr;
 };
 
 TEST_F(Win32Board, TheWindowIsFixedOnTopAndHasTheBoardsSizePlaceAndTitle)
@@ -87,16 +137,7 @@ TEST_F(Win32Board, TheWindowIsFixedOnTopAndHasTheBoardsSizePlaceAndTitle)
     EXPECT_FALSE(style & WS_MINIMIZEBOX);
     EXPECT_FALSE(style & WS_MAXIMIZEBOX);
     EXPECT_TRUE(ex_style & WS_EX_TOPMOST);
-    EXPECT_TRUE(IsWindowVisible(m_window));
-
-    RECT client {};
-    GetClientRect(m_window, &client);
-    EXPECT_EQ(client.right - client.left, 441);
-    EXPECT_EQ(client.bottom - client.top, 226);
-    RECT outer {};
-    GetWindowRect(m_window, &outer);
-    EXPECT_EQ(outer.left, 218);
-    EXPECT_EQ(outer.top, 157);
+    expect_shown_at_the_boards_size_and_place();
 
     wchar_t title[64] {};
     GetWindowTextW(m_window, title, 64);
@@ -246,6 +287,79 @@ TEST_F(Win32Board, TheCalendarSecondIsTheSystemTime)
     EXPECT_LE(second > system ? second - system : system - second, 1u);
     std::uint64_t before = m_backend.monotonic_ms();
     EXPECT_GE(m_backend.monotonic_ms(), before);
+}
+
+TEST_F(Win32Board, AMaximiseOrMinimiseIsUndone)
+{
+    // Windows applies a launcher's show state (a shortcut's "Run: Maximized"
+    // or "Minimized", `start /max` or `/min`) to the program's first
+    // ShowWindow. wine 8 under openbox ignores it, so only a real Windows
+    // shows that part; here the states reach the shown window as Windows
+    // would deliver them, and each must be undone.
+    struct Case {
+        char const* name;
+        std::function<void(HWND)> send;
+    };
+    Case const cases[] = {
+        { "ShowWindow maximise", [](HWND w) { ShowWindow(w, SW_MAXIMIZE); } },
+        { "ShowWindow minimise", [](HWND w) { ShowWindow(w, SW_MINIMIZE); } },
+        { "shown minimised, not activated", [](HWND w) { ShowWindow(w, SW_SHOWMINNOACTIVE); } },
+        { "maximise from the window menu or keyboard",
+            [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0); } },
+        { "minimise from the window menu or keyboard",
+            [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.send(m_window);
+        bool undone = run_turns_until([&] { return !IsZoomed(m_window) && !IsIconic(m_window); }, 3000);
+        EXPECT_TRUE(undone) << (IsZoomed(m_window) ? "still maximised" : "still minimised");
+        expect_shown_at_the_boards_size_and_place();
+        drain();
+    }
+}
+
+TEST_F(Win32Board, TimersTickOnWhileTheWindowMenuIsOpen)
+{
+    // The window menu runs Windows' own modal loop inside DefWindowProc until
+    // the user closes it; a title-bar drag and a held close box run another
+    // (WM_ENTERSIZEMOVE), which only a real Windows shows: under wine 8 with
+    // openbox a posted SC_MOVE never put the thread in a move loop
+    // (GUI_INMOVESIZE stayed clear). The framework's timers must tick on
+    // inside the loop, as Windows' own timers do.
+    int ticks_in_menu = 0;
+    fw::TTimer* probe = Morvane_3->CreateTimer("probe");
+    probe->SetInterval(20);
+    probe->OnTimer = [&](fw::TObject*) {
+        if (gui_flags() & GUI_INMENUMODE)
+            ++ticks_in_menu;
+    };
+    probe->SetEnabled(true);
+
+    // Should the menu hold the thread, the loop's own timer messages close it.
+    UINT_PTR safety = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+    // Alt+Space, as the keyboard opens the window menu.
+    PostMessageW(m_window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    bool ticked = run_turns_until([&] { return ticks_in_menu >= 10; }, 3000);
+    EXPECT_TRUE(ticked) << ticks_in_menu << " ticks while the menu was open";
+    EXPECT_TRUE(gui_flags() & GUI_INMENUMODE) << "the window menu did not stay open";
+
+    EndMenu();
+    bool closed = run_turns_until([&] { return !(gui_flags() & GUI_INMENUMODE); }, 3000);
+    EXPECT_TRUE(closed) << "the menu loop did not end";
+    KillTimer(nullptr, safety);
+    probe->SetEnabled(false);
+}
+
+TEST_F(Win32Board, ClosingInsideAModalLoopEndsTheLoop)
+{
+    // The installer's WM_CLOSE or a log-off may come while the window menu
+    // is open: the window goes, and the loop with it.
+    PostMessageW(m_window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    ASSERT_TRUE(run_turns_until([&] { return (gui_flags() & GUI_INMENUMODE) != 0; }, 3000));
+    m_application.reset();
+    EXPECT_FALSE(gui_flags() & GUI_INMENUMODE);
+    EXPECT_FALSE(IsWindow(m_window));
 }
 
 }

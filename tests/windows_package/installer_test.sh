@@ -3,50 +3,40 @@
 # under wine, and checks the install: the files under Program Files, the
 # Start-menu shortcut, the Add/Remove Programs entry. Starts the program
 # through its shortcut until its window shows, closes it with Alt+F4 and
-# checks that it ended well; then uninstalls silently with the command that
-# Add/Remove Programs keeps, and checks that nothing is left behind.
+# checks that it ended well. With a board running that will not close, the
+# installer and the uninstaller both stop with exit code 2 and change
+# nothing. Installs again, silently, over an older install whose board is
+# running: the board is closed and one working install is left. Then uninstalls silently, with the command that Add/Remove Programs
+# keeps, while the board runs: the board is closed and nothing is left.
 #
-# usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt
+# usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt STUBBORN_BOARD.exe
+# (STUBBORN_BOARD.exe: a window of the board's class that ignores WM_CLOSE)
 # Runs on a display of its own (tests/e2e/with_display.sh), in the private
 # wine prefix and server that tests/e2e_windows/with_wine_server.sh starts
 # on that display: the program's window shows there, and the install and
 # uninstall touch nothing the other tests run in.
 set -eu
 
-if [ "$#" -ne 3 ]; then
-    echo "usage: installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt" >&2
-    exit 2
-fi
+morvane_script=installer_test
+. "$(dirname "$0")/../../tools/wine/script_prologue.sh"
+morvane_check_usage "installer_test.sh SETUP.exe MORVANE.exe LICENSE.txt STUBBORN_BOARD.exe" [ "$#" -eq 4 ]
 setup=$1
 built_exe=$2
 licence=$3
+stubborn_board=$4
 
-fail() {
-    echo "installer_test: $*" >&2
-    exit 1
-}
-say() {
-    echo "installer_test: $*"
-}
+morvane_need_files "$setup" "$built_exe" "$licence" "$stubborn_board"
+morvane_need_wine_server
+morvane_need wine wineserver xdotool timeout cmp
 
-[ -f "$setup" ] || fail "no installer at $setup"
-[ -f "$built_exe" ] || fail "no program at $built_exe"
-[ -f "$licence" ] || fail "no licence at $licence"
-[ -n "${DISPLAY:-}" ] || fail "no display: run this test through tests/e2e/with_display.sh"
-[ -n "${MORVANE_WINE_WARM:-}" ] && [ -n "${WINEPREFIX:-}" ] \
-    || fail "no wine server of its own: run this test through tests/e2e_windows/with_wine_server.sh"
-for tool in wine wineserver xdotool timeout cmp; do
-    command -v "$tool" >/dev/null 2>&1 || fail "$tool is missing (tools/install-deps.sh test installs it)"
-done
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-installer.XXXXXX") || fail "cannot make a scratch folder"
-[ -d "$scratch" ] || fail "no scratch folder"
 program_pid=""
 shell_started_pid=""
-
-finish() {
-    status=$?
-    trap - EXIT INT TERM HUP
+stubborn_pid=""
+morvane_cleanup() {
+    if [ -n "$stubborn_pid" ]; then
+        kill "$stubborn_pid" 2>/dev/null || true
+        wait "$stubborn_pid" 2>/dev/null || true
+    fi
     if [ -n "$program_pid" ]; then
         kill "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
@@ -55,14 +45,9 @@ finish() {
     if [ -n "$shell_started_pid" ]; then
         kill "$shell_started_pid" 2>/dev/null || true
     fi
-    rm -rf "$scratch"
-    exit "$status"
 }
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
+morvane_begin_scratch
+scratch=$morvane_scratch
 
 # wine_text SECONDS PROGRAM [ARGUMENT...]: what a console program prints, without CRs.
 wine_text() {
@@ -219,12 +204,92 @@ wait_gone "$shell_started_pid" 15 || fail "the program did not end within 15 s o
 shell_started_pid=""
 say "the shortcut starts the installed program, and Alt+F4 ends it"
 
-# --- the silent uninstall ------------------------------------------------------
+# start_installed_board: starts the installed program in the background
+# (program_pid) and waits for its window.
+start_installed_board() {
+    timeout 300 wine "$install_dir_win\\morvane.exe" </dev/null >"$scratch/program.log" 2>&1 &
+    program_pid=$!
+    wait_for_window "$program_pid" || fail "the installed program's window did not show:
+$(cat "$scratch/program.log")"
+}
+# board_was_closed WHAT: the running board ended within 15 s, with status 0
+# as after its close box.
+board_was_closed() {
+    wait_gone "$program_pid" 15 || fail "$1 did not close the running board within 15 s"
+    exit_status=0
+    wait "$program_pid" || exit_status=$?
+    program_pid=""
+    [ "$exit_status" -eq 0 ] || fail "the board that $1 closed ended with status $exit_status"
+}
+
+# --- a silent install over a running older install ------------------------------
+# Older as far as the installer can tell: another morvane.exe (the built one
+# with bytes after its end, which Windows does not load) and an older version
+# in the uninstall entry. Windows would not overwrite the running file.
+printf 'older' >>"$install_dir/morvane.exe"
+timeout 30 wine reg add "$uninstall_key" /reg:64 /v DisplayVersion /d 2.9.0 /f </dev/null >/dev/null 2>&1 \
+    || fail "cannot mark the install as older"
+cp "$install_dir/morvane.exe" "$scratch/older.exe"
+
+# --- a board that will not close --------------------------------------------------
+# Both stop, say so (silently: only their exit code) and change nothing. The
+# uninstaller runs in place (_?=), as its copy would, so that its exit code
+# is seen.
+timeout 300 wine "$stubborn_board" </dev/null >"$scratch/stubborn.log" 2>&1 &
+stubborn_pid=$!
+stubborn_window=""
+for _ in $(seq 300); do
+    stubborn_window=$(xdotool search --onlyvisible --name '^Stubborn board$' 2>/dev/null | head -n 1) || true
+    [ -n "$stubborn_window" ] && break
+    sleep 0.1
+done
+[ -n "$stubborn_window" ] || fail "the stubborn board's window did not show"
+# one_install_of EXE VERSION AFTER: after AFTER, one install is there, of
+# EXE and VERSION, with its three files, its shortcut and its entry.
+one_install_of() {
+    cmp -s "$install_dir/morvane.exe" "$1" || fail "after $3, morvane.exe is not the expected one"
+    installed=$(cd "$install_dir" && ls -A | sort | tr '\n' ' ')
+    [ "$installed" = "LICENSE.txt morvane.exe uninstall.exe " ] || fail "after $3, the files are: $installed"
+    [ -f "$shortcut" ] || fail "after $3, no Start-menu shortcut"
+    wine_text 30 reg query "$uninstall_key" /reg:64 >"$scratch/entry.txt"
+    check_value DisplayVersion "$2"
+    ! reg_key_present 32 || fail "after $3, an entry in the 32-bit registry"
+}
+say "installing silently while a board runs that will not close"
+setup_status=0
+timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || setup_status=$?
+[ "$setup_status" -eq 2 ] || fail "the installer ended with status $setup_status, not 2, beside a board that will not close"
+one_install_of "$scratch/older.exe" 2.9.0 "the stopped installer"
+say "uninstalling silently while a board runs that will not close"
+# NSIS reads _?= from the raw command line, unquoted although the path has
+# spaces; wine would quote the argument, a batch file passes it as it is.
+printf '"%s\\uninstall.exe" /S _?=%s\r\nexit /b %%ERRORLEVEL%%\r\n' "$install_dir_win" "$install_dir_win" \
+    >"$scratch/uninstall-in-place.bat"
+in_place_bat=$(timeout 30 winepath -w "$scratch/uninstall-in-place.bat" </dev/null 2>/dev/null) || in_place_bat=""
+[ -n "$in_place_bat" ] || fail "cannot map the batch file to a Windows path"
+uninstall_status=0
+timeout 120 wine cmd /c "$in_place_bat" </dev/null >"$scratch/uninstall.log" 2>&1 || uninstall_status=$?
+[ "$uninstall_status" -eq 2 ] || fail "the uninstaller ended with status $uninstall_status, not 2, beside a board that will not close"
+one_install_of "$scratch/older.exe" 2.9.0 "the stopped uninstaller"
+kill "$stubborn_pid" 2>/dev/null || true
+wait "$stubborn_pid" 2>/dev/null || true
+stubborn_pid=""
+say "beside a board that will not close, both stop with status 2 and change nothing"
+start_installed_board
+say "installing silently over a running older install"
+timeout 120 wine "$setup" /S </dev/null >"$scratch/setup.log" 2>&1 || fail "the installer failed over a running board ($?):
+$(cat "$scratch/setup.log")"
+board_was_closed "the installer"
+one_install_of "$built_exe" 3.0.0 "the install over a running older one"
+start_installed_board
+say "the installer closed the running older board and left one working install"
+
+# --- the silent uninstall, while the board runs ---------------------------------
 # As Add/Remove Programs runs it. An NSIS uninstaller copies itself to the
 # temporary folder, starts the copy and returns at once, so wait for the copy's
 # work to show.
 uninstaller="$install_dir_win\\uninstall.exe"
-say "uninstalling silently"
+say "uninstalling silently while the board runs"
 timeout 60 wine "$uninstaller" /S </dev/null >"$scratch/uninstall.log" 2>&1 || fail "the uninstaller failed ($?):
 $(cat "$scratch/uninstall.log")"
 for _ in $(seq 300); do
@@ -232,6 +297,7 @@ for _ in $(seq 300); do
     sleep 0.2
 done
 
+board_was_closed "the uninstaller"
 [ ! -e "$install_dir" ] || fail "$install_dir_win is left behind: $(ls -A "$install_dir" | tr '\n' ' ')"
 [ ! -e "$shortcut" ] || fail "the Start-menu shortcut is left behind"
 ! reg_key_present 64 || fail "the uninstall entry is left behind"

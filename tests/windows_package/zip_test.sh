@@ -1,36 +1,28 @@
 #!/bin/sh
 # Unpacks the portable zip into a scratch folder and checks what it holds:
 # exactly morvane.exe, README.txt and LICENSE.txt at the top; the program is
-# the built one; the two texts have Windows line ends, the licence is
-# LICENSE's text and the read-me says what the program needs.
+# the packaged one; the two texts have Windows line ends, the licence is
+# LICENSE's text and the read-me says what the program needs and what an
+# unsigned copy meets on Windows 11.
 #
 # usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE
 # (CMake's own archive tool unpacks it: Windows users' unzip is Explorer's.)
 set -eu
 
-if [ "$#" -ne 5 ]; then
-    echo "usage: zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE" >&2
-    exit 2
-fi
+morvane_script=zip_test
+. "$(dirname "$0")/../../tools/wine/script_prologue.sh"
+morvane_check_usage "zip_test.sh ZIP MORVANE.exe LICENSE VERSION CMAKE" [ "$#" -eq 5 ]
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 built_exe=$2
 licence=$3
 version=$4
 cmake=$5
 
-fail() {
-    echo "zip_test: $*" >&2
-    exit 1
-}
-
-[ -f "$zip" ] || fail "no zip at $zip"
-[ -f "$built_exe" ] || fail "no program at $built_exe"
-[ -f "$licence" ] || fail "no licence at $licence"
+morvane_need_files "$zip" "$built_exe" "$licence"
 "$cmake" --version >/dev/null 2>&1 || fail "cannot run $cmake"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-zip.XXXXXX") || fail "cannot make a scratch folder"
-[ -d "$scratch" ] || fail "no scratch folder"
-trap 'rm -rf "$scratch"' EXIT
+morvane_begin_scratch
+scratch=$morvane_scratch
 
 [ "$(head -c 4 "$zip" | od -An -tx1 | tr -d ' \n')" = 504b0304 ] || fail "$zip is not a zip"
 listed=$("$cmake" -E tar tf "$zip" 2>"$scratch/list.log") || fail "cannot list the zip:
@@ -62,11 +54,12 @@ cmp -s "$scratch/licence" "$licence" || fail "LICENSE.txt is not LICENSE's text:
 $(diff "$licence" "$scratch/licence")"
 
 LC_ALL=C tr -d '\r' <"$out/README.txt" >"$scratch/readme"
-for phrase in "Morvane" "$version" "morvane.exe" "nothing else" "Delete morvane.exe" "LICENSE.txt"; do
+for phrase in "Morvane" "$version" "morvane.exe" "nothing else" "Delete morvane.exe" "LICENSE.txt" \
+    "Unblock" "Run anyway" "Smart App Control"; do
     grep -qF "$phrase" "$scratch/readme" || fail "README.txt does not mention '$phrase'"
 done
 # Plain text that Notepad shows as it is: printable ASCII, no tabs.
 if LC_ALL=C grep -n '[^ -~]' "$scratch/readme" >&2; then
     fail "README.txt has characters other than printable ASCII (above)"
 fi
-echo "zip_test: $(basename "$zip") holds morvane.exe, README.txt and LICENSE.txt as they should be"
+say "$(basename "$zip") holds morvane.exe, README.txt and LICENSE.txt as they should be"

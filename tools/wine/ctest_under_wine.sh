@@ -9,39 +9,32 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
+morvane_script=ctest_under_wine
+. "$here/script_prologue.sh"
 . "$here/wine_environment.sh"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-wine.XXXXXX") || { echo "ctest_under_wine: cannot make a scratch folder" >&2; exit 1; }
-[ -d "$scratch" ] || { echo "ctest_under_wine: no scratch folder" >&2; exit 1; }
-prefix="$scratch/prefix"
 server_started=no
-
-finish() {
-    status=$?
-    trap - EXIT INT TERM
+morvane_cleanup() {
     if [ "$server_started" = yes ]; then
         morvane_wine_end_server "$prefix"
     fi
-    rm -rf "$scratch"
-    exit "$status"
 }
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+morvane_begin_scratch
+prefix="$morvane_scratch/prefix"
 
 morvane_wine_environment "$prefix"
-echo "ctest_under_wine: making the wine prefix $prefix"
+say "making the wine prefix $prefix"
 server_started=yes
 morvane_wine_prefix_ready "$prefix"
 # Let the server that made the prefix end, so that the registry is on disk
 # whole: a test that needs a desktop copies the prefix and runs a server of
 # its own on its own display (a server started without a display cannot
 # show windows).
-timeout 60 wineserver -w || { echo "ctest_under_wine: the wineserver of $prefix did not end" >&2; exit 1; }
+timeout 60 wineserver -w || fail "the wineserver of $prefix did not end"
 # Persistent: the server stays up between tests until -k ends it. Its
 # services start here, with their output going nowhere.
 wineserver -p
-timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "ctest_under_wine: wine does not start" >&2; exit 1; }
+timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1 || fail "wine does not start"
 
 export MORVANE_WINEPREFIX="$prefix"
 # The server and its services are up: the tests need not start them.

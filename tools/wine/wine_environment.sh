@@ -21,9 +21,32 @@ morvane_wine_environment() {
 # morvane_wine_end_server PREFIX: ends the wineserver of PREFIX only, and with
 # it every wine process still running in that prefix; waits (bounded) until
 # it is gone. Never fails: it is called on the way out.
+#
+# Debian's wine keeps each prefix's server socket in a folder of its own,
+# /tmp/wine-XXXXXX/server-DEV-INODE, named in the prefix's file `wineserver`,
+# and leaves the folders behind, with the server's lock file, when the server
+# ends: they go here too. A folder that still holds more than the lock file
+# (the socket of a server that did not end) is left alone.
 morvane_wine_end_server() {
     WINEPREFIX="$1" timeout 30 wineserver -k 2>/dev/null || true
     WINEPREFIX="$1" timeout 30 wineserver -w 2>/dev/null || true
+    _server_folder=$(head -n 1 "$1/wineserver" 2>/dev/null) || _server_folder=""
+    case "$_server_folder" in
+    */*) ;; # not a name that this wine writes
+    wine-?*)
+        for _base in "${TMPDIR:-/tmp}" /tmp; do
+            for _folder in "$_base/$_server_folder"/server-*; do
+                [ -d "$_folder" ] || continue
+                case "$(ls -A "$_folder")" in
+                "" | lock) rm -f "$_folder/lock" && rmdir "$_folder" 2>/dev/null || true ;;
+                *) ;;
+                esac
+            done
+            rmdir "$_base/$_server_folder" 2>/dev/null || true
+        done
+        ;;
+    *) ;;
+    esac
 }
 
 # morvane_wine_prefix_ready PREFIX: makes the prefix if it is not there yet,
