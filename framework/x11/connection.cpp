@@ -80,10 +80,14 @@ void open_connection(Connection& connection)
     bool true_colour = info && found > 0 && info->c_class == TrueColor;
     if (info)
         XFree(info);
-    if (!true_colour || (connection.depth != 24 && connection.depth != 32))
+    if (!true_colour || (connection.depth != 24 && connection.depth != 32)) {
+        // Closed, so that nothing (the error box) tries to draw on it.
+        XCloseDisplay(display);
+        connection.display = nullptr;
         throw Exception("Cannot use the display " + connection.name + ": its default visual is "
             + (true_colour ? "TrueColor" : "not TrueColor") + " of depth " + std::to_string(connection.depth)
             + ", and the window needs TrueColor of depth 24 or 32.");
+    }
 
     char* names[] = {
 #define MORVANE_X11_ATOM_NAME(name) const_cast<char*>(#name),

@@ -43,7 +43,7 @@ Point box_place(Connection const& c, Window owner, int width, int height)
 
 }
 
-void run_error_box(Connection const& c, Window owner, std::string_view title, std::string_view message,
+Time run_error_box(Connection const& c, Window owner, std::string_view title, std::string_view message,
     std::function<void(XEvent const&)> const& other_window_event)
 {
     Display* display = c.display;
@@ -74,6 +74,7 @@ void run_error_box(Connection const& c, Window owner, std::string_view title, st
     bool over_button = false; // ... with the pointer on OK
     bool focused = false;
     bool done = false;
+    Time dismissed_at = CurrentTime;
     auto repaint = [&](bool sunk) {
         paint_message_box(frame, layout, sunk);
         image.put(c, box, gc, frame, layout.ok_button);
@@ -128,6 +129,7 @@ void run_error_box(Connection const& c, Window owner, std::string_view title, st
                 if (event.xbutton.button == Button1 && pressed) {
                     pressed = false;
                     done = layout.ok_button.contains(Point { event.xbutton.x, event.xbutton.y });
+                    dismissed_at = event.xbutton.time;
                     if (!done)
                         repaint(false);
                 }
@@ -135,12 +137,15 @@ void run_error_box(Connection const& c, Window owner, std::string_view title, st
             case KeyPress: {
                 KeySym key = XLookupKeysym(&event.xkey, 0);
                 done = key == XK_Return || key == XK_KP_Enter || key == XK_Escape;
+                dismissed_at = event.xkey.time;
                 break;
             }
             case ClientMessage:
                 if (!answer_ping(c, event) && event.xclient.message_type == c.atoms.WM_PROTOCOLS
-                    && static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.WM_DELETE_WINDOW)
+                    && static_cast<Atom>(event.xclient.data.l[0]) == c.atoms.WM_DELETE_WINDOW) {
                     done = true;
+                    dismissed_at = static_cast<Time>(event.xclient.data.l[1]); // ICCCM: the triggering event's time
+                }
                 break;
             default:
                 break;
@@ -153,6 +158,7 @@ void run_error_box(Connection const& c, Window owner, std::string_view title, st
     XFreeGC(display, gc);
     XDestroyWindow(display, box);
     XFlush(display);
+    return dismissed_at;
 }
 
 }

@@ -13,7 +13,9 @@ namespace fw::x11 {
 // returns once it is dismissed: OK, Enter, Escape or its close box, or a
 // close signal. Events for any other window go to `other_window_event`
 // meanwhile, so that the owner can repaint; the owner takes no input then.
-void run_error_box(Connection const& connection, Window owner, std::string_view title, std::string_view message,
+// Returns the server time of the event that dismissed the box (CurrentTime
+// when it had none): input the owner got before it is the box's, not the owner's.
+Time run_error_box(Connection const& connection, Window owner, std::string_view title, std::string_view message,
     std::function<void(XEvent const&)> const& other_window_event);
 
 // Answers a window manager's _NET_WM_PING, which it sends to see that the

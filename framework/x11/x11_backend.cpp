@@ -33,6 +33,12 @@ struct X11Backend::State {
     bool exposed = false;     // the window has been on screen: presents reach it
     bool mapped_once = false;
     std::deque<InputEvent> pending; // close requests that came while the error box was open
+    // A window manager may hold a click back (to focus on click) and replay
+    // it later: one given while the error box was open can reach the window
+    // after the box has gone. Button events from before the box's dismissal
+    // are dropped by their server time.
+    Time input_blocked_until = CurrentTime;
+    bool before_box_dismissed(Time time) const;
 
     Display* display() const { return connection.display; }
     bool translate(XEvent& event, InputEvent& out);
@@ -100,6 +106,15 @@ void X11Backend::State::undo_maximise()
     }
 }
 
+bool X11Backend::State::before_box_dismissed(Time time) const
+{
+    if (input_blocked_until == CurrentTime)
+        return false;
+    // Server time is 32-bit milliseconds that wrap: compare by difference.
+    auto difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(input_blocked_until));
+    return difference <= 0;
+}
+
 // One X event in, at most one framework event out. Window-manager chores
 // (pings, the state undone) are answered here and yield nothing.
 bool X11Backend::State::translate(XEvent& event, InputEvent& out)
@@ -114,7 +129,7 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
     case ButtonPress:
     case ButtonRelease:
         // Button 1 only; the wheel (4, 5) and the other buttons do nothing.
-        if (event.xbutton.button != Button1)
+        if (event.xbutton.button != Button1 || before_box_dismissed(event.xbutton.time))
             return false;
         out = { event.type == ButtonPress ? InputEvent::Kind::Press : InputEvent::Kind::Release,
             { event.xbutton.x, event.xbutton.y } };
@@ -327,11 +342,10 @@ void X11Backend::show_error(std::string_view title, std::string_view message)
     State& x = *m_x;
     if (!x.display())
         return; // no display to show it on: the message went to standard error
-    run_error_box(x.connection, x.window, title, message,
-        [&x](XEvent const& event) {
-            XEvent copy = event;
-            x.board_event_during_error_box(copy);
-        });
+    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, [&x](XEvent const& event) {
+        XEvent copy = event;
+        x.board_event_during_error_box(copy);
+    });
 }
 
 }

@@ -148,7 +148,15 @@ bool XSession::viewable(XId window)
     return attributes.map_state == IsViewable;
 }
 
-XId XSession::find_client_window(int pid, std::chrono::milliseconds timeout)
+XId XSession::transient_for(XId window)
+{
+    Window owner = 0;
+    if (!XGetTransientForHint(m_impl->display, window, &owner))
+        return 0;
+    return owner;
+}
+
+XId XSession::find_client_window(int pid, std::chrono::milliseconds timeout, XId other_than)
 {
     XId found = 0;
     wait_for(
@@ -175,7 +183,8 @@ XId XSession::find_client_window(int pid, std::chrono::milliseconds timeout)
             }
             for (Window candidate : candidates) {
                 auto pids = cardinals(candidate, "_NET_WM_PID");
-                if (!pids.empty() && pids[0] == pid && wm_state(candidate) == NormalState && viewable(candidate)) {
+                if (candidate != other_than && !pids.empty() && pids[0] == pid && wm_state(candidate) == NormalState
+                    && viewable(candidate)) {
                     found = candidate;
                     return true;
                 }

@@ -66,8 +66,10 @@ public:
     XId atom(char const* name);
 
     // The top-level client window whose _NET_WM_PID is `pid`, once the window
-    // manager has it mapped; 0 if none appeared within `timeout`.
-    XId find_client_window(int pid, std::chrono::milliseconds timeout);
+    // manager has it mapped; 0 if none appeared within `timeout`. A window
+    // `other_than` is passed over (a program's second window: find its first).
+    XId find_client_window(int pid, std::chrono::milliseconds timeout, XId other_than = 0);
+    XId transient_for(XId window); // WM_TRANSIENT_FOR, 0 if none
     bool viewable(XId window);
     // The window manager's frame around a client: its ancestor just below the root.
     XId frame_of(XId window);
