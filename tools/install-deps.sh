@@ -37,6 +37,7 @@ openbox
 xdotool
 libxfixes-dev
 libxtst-dev
+libxext-dev
 libfaketime
 dpkg-dev
 file
