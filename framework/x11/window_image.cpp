@@ -7,12 +7,6 @@ namespace fw::x11 {
 
 namespace {
 
-void channel(unsigned long mask, int& shift, int& bits)
-{
-    shift = mask ? std::countr_zero(mask) : 0;
-    bits = std::popcount(mask);
-}
-
 int host_byte_order() { return std::endian::native == std::endian::little ? LSBFirst : MSBFirst; }
 
 }
@@ -38,27 +32,13 @@ void WindowImage::make(Connection const& c, int width, int height)
     // Our pixels are in the host's order; Xlib swaps them for a server of the other.
     m_image->byte_order = host_byte_order();
     m_image->bitmap_bit_order = host_byte_order();
-    channel(m_image->red_mask, m_red_shift, m_red_bits);
-    channel(m_image->green_mask, m_green_shift, m_green_bits);
-    channel(m_image->blue_mask, m_blue_shift, m_blue_bits);
+    m_layout = PixelLayout(m_image->red_mask, m_image->green_mask, m_image->blue_mask, c.depth);
     m_packed_32 = m_image->bits_per_pixel == 32;
-    unsigned long colour_bits = m_image->red_mask | m_image->green_mask | m_image->blue_mask;
-    // A depth-32 visual has an alpha channel: a compositor would show 0 as clear.
-    m_alpha = c.depth == 32 ? static_cast<std::uint32_t>(~colour_bits) : 0;
-    m_direct = m_packed_32 && c.depth == 24 && m_image->red_mask == 0xFF0000 && m_image->green_mask == 0xFF00
-        && m_image->blue_mask == 0xFF;
+    m_direct = m_packed_32 && m_layout.same_as_framebuffer();
     if (!m_direct && m_packed_32)
         m_staging.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     if (!m_packed_32)
         m_staging_bytes.assign(static_cast<std::size_t>(m_image->bytes_per_line) * static_cast<std::size_t>(height), 0);
-}
-
-std::uint32_t WindowImage::convert(std::uint32_t rgb) const
-{
-    auto scale = [](std::uint32_t value8, int bits) { return bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits); };
-    Rgb c = Framebuffer::unpack(rgb);
-    return (scale(c.r, m_red_bits) << m_red_shift) | (scale(c.g, m_green_bits) << m_green_shift)
-        | (scale(c.b, m_blue_bits) << m_blue_shift) | m_alpha;
 }
 
 void WindowImage::put(Connection const& c, Drawable drawable, GC gc, Framebuffer const& frame, Rect const& rect)
@@ -75,14 +55,14 @@ void WindowImage::put(Connection const& c, Drawable drawable, GC gc, Framebuffer
             std::uint32_t const* source = frame.row(y) + rect.left;
             std::uint32_t* target = m_staging.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(rect.left);
             for (int x = 0; x < rect.width; ++x)
-                target[x] = convert(source[x]);
+                target[x] = m_layout.convert(source[x]);
         }
         m_image->data = reinterpret_cast<char*>(m_staging.data());
     } else {
         m_image->data = m_staging_bytes.data();
         for (int y = rect.top; y < rect.bottom(); ++y)
             for (int x = rect.left; x < rect.right(); ++x)
-                XPutPixel(m_image, x, y, convert(frame.row(y)[x]));
+                XPutPixel(m_image, x, y, m_layout.convert(frame.row(y)[x]));
     }
     XPutImage(c.display, drawable, gc, m_image, rect.left, rect.top, rect.left, rect.top,
         static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height));

@@ -6,6 +6,7 @@
 
 #include "framework/framebuffer.h"
 #include "framework/x11/connection.h"
+#include "framework/x11/pixel_layout.h"
 
 #include <X11/Xutil.h>
 
@@ -27,16 +28,13 @@ public:
 
 private:
     void make(Connection const& connection, int width, int height);
-    std::uint32_t convert(std::uint32_t rgb) const;
 
     XImage* m_image = nullptr; // its data is never its own: the frame's or m_staging's
-    bool m_direct = false;
+    PixelLayout m_layout { 0xFF0000, 0xFF00, 0xFF, 24 };
+    bool m_direct = false;     // the image points at the framebuffer itself
     bool m_packed_32 = false; // 32 bits a pixel, so a pixel is one word of m_staging
     std::vector<std::uint32_t> m_staging;
     std::vector<char> m_staging_bytes; // other pixel sizes, filled with XPutPixel
-    int m_red_shift = 0, m_green_shift = 0, m_blue_shift = 0;
-    int m_red_bits = 8, m_green_bits = 8, m_blue_bits = 8;
-    std::uint32_t m_alpha = 0; // the bits of a depth-32 visual outside the colour masks: opaque
 };
 
 }
