@@ -82,6 +82,9 @@ public:
     std::vector<XId> stacking_order();
 
     std::string title(XId window);                 // _NET_WM_NAME, else WM_NAME
+    // The bytes of an 8-bit property (STRING, UTF8_STRING, ...) and its type's
+    // name; NUL-separated lists (WM_CLASS) keep their NULs.
+    std::pair<std::string, std::string> text_property(XId window, char const* property);
     std::vector<XId> atoms(XId window, char const* property);
     std::vector<long> cardinals(XId window, char const* property);
     SizeHints size_hints(XId window);
