@@ -70,11 +70,11 @@ std::vector<long> X11Backend::State::read_longs(Atom property, Atom type)
 void X11Backend::State::first_mapped()
 {
     mapped_once = true;
-    if (!window_manager_running(connection))
-        return;
     Atoms const& atoms = connection.atoms;
     // A window manager reads _NET_WM_STATE when it maps a window; one that
-    // already ran is asked again, as EWMH wants for a mapped window.
+    // already ran is asked again, as EWMH wants for a mapped window. Sent
+    // without asking whether one runs, which would cost a round trip before
+    // the first frame: without one, the root passes the message to nobody.
     if (stay_on_top)
         send_to_window_manager(connection, window, atoms._NET_WM_STATE, 1, static_cast<long>(atoms._NET_WM_STATE_ABOVE));
     // Shown and activated, as a new main window is (source 1: an application).
@@ -252,9 +252,12 @@ void X11Backend::open_window(TForm const& form)
     settings.stay_on_top = form.StayOnTop;
     settings.icon = form.Icon.get();
     long const events = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
-        | LeaveWindowMask | StructureNotifyMask | PropertyChangeMask;
+        | LeaveWindowMask | StructureNotifyMask;
     State& x = *m_x;
     x.window = create_top_level(x.connection, settings, events);
+    // Property changes only from here on: the window's own settings above
+    // would each come back as an event to read before the first frame.
+    XSelectInput(x.display(), x.window, events | PropertyChangeMask);
     x.gc = XCreateGC(x.display(), x.window, 0, nullptr);
     x.form = &form;
     x.stay_on_top = form.StayOnTop;
