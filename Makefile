@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan test-windows windows windows-package host-tools bench bench-windows build deps deps-run pictures clean
+.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows build deps deps-run pictures clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -17,6 +17,7 @@ program: deps-run
 test: build
 	ctest --preset $(PRESET)
 	$(MAKE) test-windows
+	$(MAKE) test-web
 	$(MAKE) test-asan
 
 # The Windows program, cross-built with mingw-w64: build/windows/morvane.exe.
@@ -27,7 +28,26 @@ windows: deps host-tools
 
 host-tools:
 	test -f build/release/CMakeCache.txt || cmake --preset release
-	cmake --build --preset release --target font_baker embed_pictures icon_ico
+	cmake --build --preset release --target font_baker embed_pictures icon_ico icon_png
+
+# The board as a static web site in build/web/site/ (index.html at its root),
+# compiled to WebAssembly with Debian's Emscripten. Its build-time tools come
+# from the native build, as for Windows.
+web: deps host-tools
+	cmake --preset web
+	cmake --build --preset web --target web_site
+
+# Serves the site for a try in the browser; localhost counts as a secure
+# origin, so the floating window and the offline cache work there.
+serve-web: web
+	@echo "The board is at http://localhost:8000/ (Ctrl+C stops the server)"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory build/web/site
+
+# Every unit, framework, board, advisor, picture and model test built with
+# Emscripten and run under node, and the browser tests' variant of the site.
+test-web: web
+	cmake --build --preset web
+	ctest --preset web --parallel 2
 
 # Every test of the Windows build under wine, in a fresh prefix of its own.
 # The end-to-end checks drive the Windows program with the native build's

@@ -4,6 +4,7 @@
 #include "framework/application.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace app {
 
@@ -16,12 +17,13 @@ int fail(fw::TApplication& application, fw::Exception const& e)
     return 1;
 }
 
-int run_application(fw::TApplication& application)
+// Runs the start-up `steps`; whatever escapes them is shown and makes the
+// exit status 1.
+template<typename Steps>
+int start_guarded(fw::TApplication& application, Steps const& steps)
 {
     try {
-        application.Initialize();
-        application.CreateForm(Morvane_3);
-        application.Run();
+        steps();
     } catch (fw::Exception const& e) {
         return fail(application, e);
     } catch (std::exception const& e) {
@@ -39,10 +41,29 @@ int run_morvane(fw::Backend& backend)
     int status;
     {
         fw::TApplication application(backend);
-        status = run_application(application);
+        status = start_guarded(application, [&application] {
+            application.Initialize();
+            application.CreateForm(Morvane_3);
+            application.Run();
+        });
     }
     Morvane_3 = nullptr; // the window went with the application
     return status;
+}
+
+std::unique_ptr<fw::TApplication> start_morvane(fw::Backend& backend)
+{
+    auto application = std::make_unique<fw::TApplication>(backend);
+    int status = start_guarded(*application, [&application] {
+        application->Initialize();
+        application->CreateForm(Morvane_3);
+        application->ShowMainForm();
+    });
+    if (status == 0)
+        return application;
+    application.reset();
+    Morvane_3 = nullptr;
+    return nullptr;
 }
 
 }

@@ -1,7 +1,10 @@
 // The entry routine, on whatever backend the caller picked.
 #pragma once
 
+#include "framework/application.h"
 #include "framework/backend.h"
+
+#include <memory>
 
 namespace app {
 
@@ -9,5 +12,11 @@ namespace app {
 // is closed. Returns the process's exit status: 0 after a normal close,
 // non-zero when the window could not be started.
 int run_morvane(fw::Backend& backend);
+
+// For a host that runs the loop itself, a turn at a time (a web page):
+// initialises the application, creates the board window and shows it, and
+// returns the application for the host to run and keep; the board window goes
+// with it. Returns none when the window could not be started, after showing why.
+std::unique_ptr<fw::TApplication> start_morvane(fw::Backend& backend);
 
 }

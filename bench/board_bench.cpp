@@ -40,6 +40,9 @@ BENCHMARK(BM_TileRepaint);
 void BM_IdleStatusTick(benchmark::State& state)
 {
     BoardHarness h;
+    // The window skips such ticks while idle; this is the cost of one that
+    // runs after a handler and finds nothing to change.
+    h.board().Show_Data->SkipQuietTicks = false;
     h.click(*h.board().Num_7);
     h.run_until_idle();
     h.advance(40);

@@ -164,6 +164,9 @@ TMorvane_3::TMorvane_3(fw::TApplication& Owner)
     Show_Data = CreateTimer("Show_Data");
     Show_Data->SetInterval(20); // enabled from creation: the count starts now
     Show_Data->OnTimer = [this](fw::TObject* sender) { Show_DataTimer(sender); };
+    // The refresh only copies what other handlers write: while none runs it
+    // has nothing to change, and the idle window need not wake for it.
+    Show_Data->SkipQuietTicks = true;
     RecalculateTimer = CreateTimer("RecalculateTimer");
     RecalculateTimer->SetEnabled(false);
     RecalculateTimer->SetInterval(40);

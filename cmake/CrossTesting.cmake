@@ -1,12 +1,21 @@
 # Tests of a Windows cross build run under wine on the build machine: CTest
 # runs each test program through tools/wine/run_under_wine.sh, which keeps a
-# wine prefix of this build's own. GoogleTest is built from Debian's sources
-# with the cross compiler.
-find_program(MORVANE_WINE wine REQUIRED)
-find_program(MORVANE_WINESERVER wineserver REQUIRED)
+# wine prefix of this build's own; those of a WebAssembly build run under
+# node. GoogleTest is built from Debian's sources with the cross compiler.
+if(EMSCRIPTEN)
+    # Each test program gets the real file system (the picture checks read
+    # assets/) and ends with its own exit status.
+    find_program(MORVANE_NODE node REQUIRED)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${MORVANE_NODE}")
+    add_link_options(-sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+        -sWASM_ASYNC_COMPILATION=0) # node 18 and later have fetch(), which cannot read a file path
+else()
+    find_program(MORVANE_WINE wine REQUIRED)
+    find_program(MORVANE_WINESERVER wineserver REQUIRED)
 
-set(MORVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine/run_under_wine.sh;${MORVANE_WINEPREFIX}")
+    set(MORVANE_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine/run_under_wine.sh;${MORVANE_WINEPREFIX}")
+endif()
 
 find_path(MORVANE_GOOGLETEST_SOURCE CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT MORVANE_GOOGLETEST_SOURCE)

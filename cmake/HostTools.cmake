@@ -4,7 +4,11 @@
 set(MORVANE_HOST_BUILD "${CMAKE_SOURCE_DIR}/build/release" CACHE PATH
     "A native build of this project whose build-time tools the cross build runs")
 
-foreach(tool font_baker embed_pictures icon_ico)
+set(host_tools font_baker embed_pictures icon_ico)
+if(EMSCRIPTEN)
+    list(APPEND host_tools icon_png) # the web site's icons
+endif()
+foreach(tool IN LISTS host_tools)
     set(location "${MORVANE_HOST_BUILD}/${tool}")
     if(NOT EXISTS "${location}")
         message(FATAL_ERROR "The cross build needs the native build's ${tool} at ${location}. "

@@ -42,6 +42,7 @@ void TApplication::Run()
 void TApplication::RunTurn()
 {
     InputEvent event;
+    m_main_form->SleptUntil(clock().monotonic_ms());
     if (m_backend.wait_input(m_main_form->NextTimerDeadline(), event))
         Dispatch(event);
     if (m_terminated)
@@ -79,6 +80,8 @@ void TApplication::ShowException(Exception const& e) { m_backend.show_error(Titl
 
 void TApplication::Guarded(std::function<void()> const& handler)
 {
+    if (m_main_form)
+        m_main_form->HandlerStarting(clock().monotonic_ms());
     try {
         handler();
     } catch (Exception const& e) {

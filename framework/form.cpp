@@ -23,7 +23,7 @@ void TForm::SetClientSize(int width, int height)
 
 TTimer* TForm::CreateTimer(std::string name)
 {
-    m_timers.push_back(std::make_unique<TTimer>(std::move(name)));
+    m_timers.push_back(std::make_unique<TTimer>(std::move(name), &m_handler_runs));
     return m_timers.back().get();
 }
 
@@ -128,6 +128,8 @@ std::optional<std::uint64_t> TForm::NextTimerDeadline() const
 {
     std::optional<std::uint64_t> next;
     for (auto const& timer : m_timers) {
+        if (timer->Sleeping())
+            continue;
         auto deadline = timer->Deadline();
         if (deadline && (!next || *deadline < *next))
             next = deadline;
@@ -135,20 +137,48 @@ std::optional<std::uint64_t> TForm::NextTimerDeadline() const
     return next;
 }
 
+void TForm::SleptUntil(std::uint64_t now_ms)
+{
+    for (auto const& timer : m_timers)
+        timer->CatchUp(now_ms, false);
+}
+
+void TForm::HandlerStarting(std::uint64_t now_ms)
+{
+    // A tick due at this very millisecond is still to come in this turn, and
+    // it now has something to show.
+    for (auto const& timer : m_timers)
+        timer->CatchUp(now_ms, true);
+    ++m_handler_runs;
+}
+
 void TForm::FireDueTimers(std::uint64_t now_ms)
 {
     // Only timers due when the pass starts tick in it, earliest deadline
-    // first. One that a handler disables, or enables anew, is skipped.
+    // first, ties in creation order. One that a handler disables, or enables
+    // anew, is skipped; so is a quiet tick.
     m_due.clear();
-    for (auto const& timer : m_timers)
-        if (timer->DueAt(now_ms))
-            m_due.push_back(timer.get());
-    std::stable_sort(m_due.begin(), m_due.end(), [](TTimer* a, TTimer* b) { return *a->Deadline() < *b->Deadline(); });
-    for (TTimer* timer : m_due) {
+    for (std::size_t i = 0; i < m_timers.size(); ++i) {
+        m_timers[i]->CatchUp(now_ms, true);
+        if (m_timers[i]->DueAt(now_ms))
+            m_due.push_back(i);
+    }
+    // std::sort rather than std::stable_sort, which takes a buffer from the heap.
+    std::sort(m_due.begin(), m_due.end(), [this](std::size_t a, std::size_t b) {
+        std::uint64_t da = *m_timers[a]->ScheduledTick(), db = *m_timers[b]->ScheduledTick();
+        return da != db ? da < db : a < b;
+    });
+    for (std::size_t index : m_due) {
+        TTimer* timer = m_timers[index].get();
         if (!timer->DueAt(now_ms))
             continue;
+        if (timer->Sleeping()) {
+            timer->SkipTick();
+            continue;
+        }
         timer->Rearm(now_ms);
         m_application.Guarded([timer] { timer->OnTimer(timer); });
+        timer->Ticked();
     }
 }
 

@@ -72,8 +72,14 @@ public:
     void PaintDirty();
     void PresentAll();
     Framebuffer const& Frame() const { return m_frame; }
+    // The earliest deadline of a timer that can tick; sleeping timers have none.
     std::optional<std::uint64_t> NextTimerDeadline() const;
     void FireDueTimers(std::uint64_t now_ms);
+    // The loop has reached `now_ms` and is about to wait: every tick of a
+    // sleeping timer up to now was quiet.
+    void SleptUntil(std::uint64_t now_ms);
+    // A handler is about to run: the timers that slept until now wake up.
+    void HandlerStarting(std::uint64_t now_ms);
     void MouseDown(Point at);
     void MouseUp(Point at);
     void MouseMove(Point at);
@@ -94,7 +100,8 @@ private:
     std::vector<std::unique_ptr<TControl>> m_controls;
     std::vector<std::unique_ptr<TTimer>> m_timers;
     std::vector<TControl*> m_changed;
-    std::vector<TTimer*> m_due; // kept between passes: a tick allocates nothing
+    std::vector<std::size_t> m_due; // timer indices, kept between passes: a tick allocates nothing
+    std::uint64_t m_handler_runs = 0;
     Backend* m_screen = nullptr;
 
     std::optional<Point> m_pointer;

@@ -4,8 +4,9 @@
 
 namespace fw {
 
-TTimer::TTimer(std::string name)
+TTimer::TTimer(std::string name, std::uint64_t const* handler_runs)
     : m_name(std::move(name))
+    , m_handler_runs(handler_runs)
 {
     Restart();
 }
@@ -28,16 +29,50 @@ void TTimer::SetEnabled(bool enabled)
 
 void TTimer::Restart() { m_deadline_ms = clock().monotonic_ms() + m_interval_ms; }
 
-std::optional<std::uint64_t> TTimer::Deadline() const
+std::optional<std::uint64_t> TTimer::ScheduledTick() const
 {
     if (!m_enabled || m_interval_ms == 0 || !OnTimer)
         return std::nullopt;
     return m_deadline_ms;
 }
 
+std::optional<std::uint64_t> TTimer::Deadline() const
+{
+    auto scheduled = ScheduledTick();
+    if (scheduled && Sleeping())
+        return GridPointFrom(clock().monotonic_ms() + 1);
+    return scheduled;
+}
+
+bool TTimer::Sleeping() const
+{
+    return SkipQuietTicks && m_handler_runs && m_runs_at_last_tick == *m_handler_runs;
+}
+
+std::uint64_t TTimer::GridPointFrom(std::uint64_t from_ms) const
+{
+    if (m_deadline_ms >= from_ms || m_interval_ms == 0)
+        return m_deadline_ms;
+    std::uint64_t behind = from_ms - m_deadline_ms;
+    std::uint64_t steps = (behind + m_interval_ms - 1) / m_interval_ms;
+    return m_deadline_ms + steps * m_interval_ms;
+}
+
+void TTimer::CatchUp(std::uint64_t now_ms, bool including_now)
+{
+    if (Sleeping())
+        m_deadline_ms = GridPointFrom(including_now ? now_ms : now_ms + 1);
+}
+
+void TTimer::Ticked()
+{
+    if (m_handler_runs)
+        m_runs_at_last_tick = *m_handler_runs;
+}
+
 bool TTimer::DueAt(std::uint64_t now_ms) const
 {
-    auto deadline = Deadline();
+    auto deadline = ScheduledTick();
     return deadline && *deadline <= now_ms;
 }
 

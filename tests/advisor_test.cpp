@@ -476,6 +476,44 @@ TEST(StatusCaptions, ATickThatChangesNoTextRepaintsNothing)
     EXPECT_EQ(h.backend().presented_pixels(), 0) << "after a spin";
 }
 
+// Between spins nothing can change what the refresh shows, so the idle board
+// does not wake at all: no tick, no paint, no deadline for the loop to sleep
+// to. The next spin still reaches the circle on the refresh's 20 ms grid.
+TEST(StatusCaptions, AnIdleBoardSleepsAndTheNextSpinShowsOnTheRefreshGrid)
+{
+    for (bool after_a_spin : { false, true }) {
+        SCOPED_TRACE(after_a_spin ? "after a spin" : "before the first spin");
+        BoardHarness h(pinned_second);
+        TMorvane_3& b = h.board();
+        if (after_a_spin) {
+            click_tile(h, 14);
+            h.run_until_idle();
+        }
+        h.advance(20);
+        long ticks = 0;
+        fw::TNotifyEvent refresh = b.Show_Data->OnTimer;
+        b.Show_Data->OnTimer = [&](fw::TObject* sender) {
+            ++ticks;
+            refresh(sender);
+        };
+        h.backend().reset_present_counters();
+        h.advance(10000);
+        EXPECT_EQ(ticks, 0);
+        EXPECT_EQ(h.backend().present_calls(), 0);
+        EXPECT_EQ(h.application().MainForm()->NextTimerDeadline(), std::nullopt);
+
+        h.advance(7); // off the grid
+        std::uint64_t clicked_at = h.now_ms();
+        click_tile(h, 9);
+        std::uint64_t next_grid_point = (clicked_at / 20 + 1) * 20;
+        h.advance(next_grid_point - h.now_ms() - 1);
+        EXPECT_NE(b.Current_Num->Caption(), "9") << "before the grid point";
+        h.advance(1);
+        EXPECT_EQ(b.Current_Num->Caption(), "9") << "at the grid point";
+        EXPECT_GT(ticks, 0);
+    }
+}
+
 TEST(StatusCaptions, TheSameNumberTwiceLeavesTheCircleAndMovesTheCounts)
 {
     BoardHarness h(pinned_second);

@@ -41,7 +41,47 @@ TEST(EntryRoutine, AStartUpFailureIsShownAndEndsWithANonZeroStatus)
     int status = app::run_morvane(backend);
     std::string stderr_text = testing::internal::GetCapturedStderr();
     EXPECT_NE(status, 0);
+#if !defined(__EMSCRIPTEN__) // under node the program's standard error is node's console, which GoogleTest cannot capture
     EXPECT_NE(stderr_text.find("Cannot open the display"), std::string::npos) << stderr_text;
+#endif
     ASSERT_EQ(backend.errors_shown().size(), 1u);
+    EXPECT_FALSE(backend.window_open());
+}
+
+// A host that runs the loop itself gets the shown board and runs its turns.
+TEST(EntryRoutine, StartingForAHostShowsTheBoardAndLeavesTheTurnsToIt)
+{
+    fw::headless::HeadlessBackend backend;
+    backend.set_calendar_second(1000000000u);
+    {
+        auto application = app::start_morvane(backend);
+        ASSERT_NE(application, nullptr);
+        ASSERT_NE(Morvane_3, nullptr);
+        EXPECT_TRUE(backend.window_open());
+        EXPECT_GT(backend.present_calls(), 0) << "the board is drawn before any turn";
+
+        // A click on the tile of 17, taken by the host's next turn.
+        backend.inject({ InputEvent::Kind::Press, { 216, 132 } });
+        backend.inject({ InputEvent::Kind::Release, { 216, 132 } });
+        application->RunTurn();
+        application->RunTurn();
+        EXPECT_EQ(Morvane_3->Current_Num->Tag, 17);
+        EXPECT_TRUE(backend.errors_shown().empty());
+    }
+    EXPECT_FALSE(backend.window_open()) << "the window goes with the application";
+    Morvane_3 = nullptr;
+}
+
+TEST(EntryRoutine, AFailedStartForAHostIsShownAndGivesNoApplication)
+{
+    fw::headless::HeadlessBackend backend;
+    backend.fail_initialize("The page has no board to draw on.");
+    testing::internal::CaptureStderr();
+    auto application = app::start_morvane(backend);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(application, nullptr);
+    EXPECT_EQ(Morvane_3, nullptr);
+    ASSERT_EQ(backend.errors_shown().size(), 1u);
+    EXPECT_EQ(backend.errors_shown()[0], "The page has no board to draw on.");
     EXPECT_FALSE(backend.window_open());
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,42 @@ TEST_F(Framework, TimersInterleaveByDeadlineAndOneEnabledInAHandlerWaitsAFullInt
         { "B", 30 }, { "A", 50 }, { "B", 60 }, { "B", 90 }, { "A", 110 }, { "B", 120 }, { "B", 150 }, // A restarted at 60
     };
     EXPECT_EQ(form->ticks, expected);
+}
+
+// B mirrors what other handlers write: it skips its quiet ticks, and the loop
+// does not wake for it until a handler has run. Its ticks stay on B's own
+// 30 ms grid from its start at 0.
+TEST_F(Framework, ATimerThatSkipsQuietTicksSleepsUntilAHandlerRunsAndKeepsItsGrid)
+{
+    form->B->SkipQuietTicks = true;
+    form->B->SetEnabled(true);
+    form->on_a = [this] { form->A->SetEnabled(false); };
+
+    advance(975); // the first tick is never quiet; then nothing runs
+    EXPECT_EQ(app.MainForm()->NextTimerDeadline(), std::nullopt) << "the loop would wake for a quiet tick";
+    EXPECT_EQ(form->B->Deadline(), 990u) << "the next point of the grid";
+
+    run_input(InputEvent::Kind::Press, 15, 15);
+    advance(15);
+    run_input(InputEvent::Kind::Release, 15, 15); // the click's handler runs at 990, after the tick due then
+    advance(70);
+    form->A->SetEnabled(true); // set from outside any handler: wakes nothing
+    advance(50); // A ticks at 1110, on B's grid: B follows in the same pass
+    advance(1000);
+
+    // A stall while asleep: the loop wakes 600 ms late with nothing to do.
+    std::uint64_t late = backend.monotonic_ms() + 600;
+    backend.set_now_ms(late);
+    backend.set_wait_limit_ms(late);
+    app.RunTurn();
+    click_at(15, 15); // at 2710: the next tick keeps to the grid, not 2710 + 30
+    advance(100);
+
+    std::vector<std::pair<std::string, std::uint64_t>> expected {
+        { "B", 30 }, { "B", 1020 }, { "A", 1110 }, { "B", 1110 }, { "B", 2730 },
+    };
+    EXPECT_EQ(form->ticks, expected);
+    EXPECT_EQ(form->log, (std::vector<std::string> { "Lower", "Lower" }));
 }
 
 TEST_F(Framework, AnExceptionInAHandlerIsShownAndTheLoopGoesOn)

@@ -46,6 +46,12 @@ g++-mingw-w64-x86-64-posix
 wine
 wine64
 nsis
+emscripten
+nodejs
+node-acorn
+chromium
+chromium-driver
+python3-selenium
 "
 
 case "${1:-}" in

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -105,7 +106,8 @@ public:
         return static_cast<std::uint32_t>(m_rng());
     }
 
-    std::vector<Event> session(std::size_t count, bool with_recalculate)
+    // `with_stalls`: the loop now and then wakes late, as on a stalled machine.
+    std::vector<Event> session(std::size_t count, bool with_recalculate, bool with_stalls = true)
     {
         std::vector<Event> events;
         events.reserve(count + 1);
@@ -136,8 +138,10 @@ public:
             } else if (r < 980) {
                 second = next_second(second);
                 events.push_back({ Event::Kind::set_second, 0, 0, 0, second });
-            } else {
+            } else if (with_stalls) {
                 events.push_back({ Event::Kind::late_wake, 0, 0, between(1, 2000) });
+            } else {
+                events.push_back({ Event::Kind::advance, 0, 0, between(1, 2000) });
             }
         }
         return events;
@@ -169,13 +173,18 @@ fw::Framebuffer fresh_paint(TMorvane_3 const& board)
 
 class Replay {
 public:
-    Replay()
+    // The reference model delivers every status tick, so by default the
+    // window does too; `sleep_when_quiet` keeps the window as it ships, with
+    // quiet status ticks skipped.
+    explicit Replay(bool sleep_when_quiet = false)
         : m_window(1000000000u)
         , m_model(1000000000u)
     {
+        m_window.board().Show_Data->SkipQuietTicks = sleep_when_quiet;
     }
 
     ReferenceBoard const& model() const { return m_model; }
+    testing_support::BoardHarness& window() { return m_window; }
 
     void apply(Event const& e)
     {
@@ -517,4 +526,108 @@ TEST(ModelBasedRandomTest, WindowFollowsTheRulesThroughRandomSessions)
     EXPECT_GT(sum.ended_recalculate, 0);
     EXPECT_GT(sum.clamped_last_steps, 0);
     EXPECT_GT(sum.late_passes_with_overdue_timers, 0);
+}
+
+namespace {
+
+// What a window showed, sampled at every virtual millisecond: each change of
+// the screen, with when it came and the event it came in.
+struct ScreenChange {
+    std::uint64_t at_ms;
+    std::size_t event;
+    std::uint64_t hash;
+    bool operator==(ScreenChange const&) const = default;
+};
+
+std::uint64_t screen_hash(fw::Framebuffer const& screen)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull; // FNV-1a over the pixel words
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            h = (h ^ screen.row(y)[x]) * 0x100000001b3ull;
+    return h;
+}
+
+struct ScreenHistory {
+    std::vector<ScreenChange> changes;
+    long status_ticks = 0;
+};
+
+// Replays `events` one virtual millisecond at a time. Only one window runs at
+// a time: the running backend is the program's one clock.
+ScreenHistory screen_history(std::vector<Event> const& events, bool sleep_when_quiet)
+{
+    ScreenHistory history;
+    Replay r(sleep_when_quiet);
+    fw::TTimer& status = *r.window().board().Show_Data;
+    fw::TNotifyEvent refresh = status.OnTimer;
+    status.OnTimer = [&](fw::TObject* sender) {
+        ++history.status_ticks;
+        refresh(sender);
+    };
+    auto const& backend = r.window().backend();
+    int seen_presents = -1;
+    auto sample = [&](std::size_t index) {
+        // Only a present changes the screen.
+        if (backend.present_calls() == seen_presents)
+            return;
+        seen_presents = backend.present_calls();
+        std::uint64_t hash = screen_hash(backend.screen());
+        if (history.changes.empty() || history.changes.back().hash != hash)
+            history.changes.push_back({ r.window().now_ms(), index, hash });
+    };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        Event const& e = events[i];
+        if (e.kind != Event::Kind::advance) {
+            r.apply(e);
+            sample(i);
+            continue;
+        }
+        for (std::uint64_t ms = 0; ms < e.ms; ++ms) {
+            r.apply({ Event::Kind::advance, 0, 0, 1 });
+            sample(i);
+        }
+    }
+    status.OnTimer = refresh;
+    return history;
+}
+
+}
+
+// The same random sessions on a window that skips quiet status ticks and on
+// one that delivers them all: the screens must agree at every virtual
+// millisecond. Stalls of the loop are left out: a sleeping refresh does not
+// see them, so its grid does not shift as a woken one's does (see
+// TimerSkippingQuietTicks.KeepsItsGridThroughAStall).
+TEST(ModelBasedRandomTest, SkippingQuietStatusTicksChangesNoFrame)
+{
+    std::uint64_t const seed = env_number("MORVANE_MODEL_SEED", 20240611);
+    std::size_t const sessions = env_number("MORVANE_TWIN_SESSIONS", 4);
+    std::size_t const session_events = env_number("MORVANE_TWIN_EVENTS", 6000);
+    long delivered_sleeping = 0;
+    long delivered_awake = 0;
+    std::size_t screen_changes = 0;
+    for (std::size_t s = 0; s < sessions; ++s) {
+        SCOPED_TRACE("session " + std::to_string(s) + " of seed " + std::to_string(seed));
+        std::vector<Event> events = EventSource(session_seed(seed ^ 0x51EE9, s)).session(session_events, s % 2 == 1, false);
+        ScreenHistory sleeping = screen_history(events, true);
+        ScreenHistory awake = screen_history(events, false);
+        auto [first_s, first_a] = std::mismatch(sleeping.changes.begin(), sleeping.changes.end(), awake.changes.begin(), awake.changes.end());
+        if (first_s != sleeping.changes.end() || first_a != awake.changes.end()) {
+            auto where = [&](auto it, auto end) {
+                return it == end ? std::string("no further change")
+                                 : "a change at " + std::to_string(it->at_ms) + " ms in event " + std::to_string(it->event)
+                        + " (" + describe(events[it->event]) + ")";
+            };
+            FAIL() << "skipping quiet ticks: " << where(first_s, sleeping.changes.end())
+                   << "; delivering all: " << where(first_a, awake.changes.end());
+        }
+        screen_changes += sleeping.changes.size();
+        delivered_sleeping += sleeping.status_ticks;
+        delivered_awake += awake.status_ticks;
+    }
+    std::printf("%zu screen changes agree; status ticks delivered: %ld skipping quiet ones, %ld otherwise\n",
+        screen_changes, delivered_sleeping, delivered_awake);
+    EXPECT_GT(screen_changes, sessions * 100) << "the sessions showed too little";
+    EXPECT_LT(delivered_sleeping, delivered_awake / 2) << "the refresh hardly ever slept";
 }

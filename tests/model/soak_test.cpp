@@ -15,6 +15,7 @@ namespace {
 
 long long live_allocations = 0;
 long long live_bytes = 0;
+long long allocation_calls = 0; // every one, freed or not
 
 // The bytes the C library really set aside for `p`.
 long long allocated_bytes(void* p)
@@ -32,6 +33,7 @@ void* counted_alloc(std::size_t size)
     if (!p)
         throw std::bad_alloc();
     ++live_allocations;
+    ++allocation_calls;
     live_bytes += allocated_bytes(p);
     return p;
 }
@@ -70,7 +72,8 @@ namespace {
 using testing_support::BoardHarness;
 
 // Checks that a timer ticks exactly one interval after it was turned on and
-// then exactly every interval, by wrapping its handler.
+// then exactly every interval, by wrapping its handler. One that skips its
+// quiet ticks must tick on its grid: a whole number of intervals later.
 class CadenceWatch {
 public:
     CadenceWatch(BoardHarness& h, fw::TTimer& timer)
@@ -80,7 +83,8 @@ public:
     {
         m_timer.OnTimer = [this](fw::TObject* sender) {
             std::uint64_t now = m_h.now_ms();
-            if (now != m_expected_ms)
+            bool on_grid = now >= m_expected_ms && (now - m_expected_ms) % m_timer.Interval() == 0;
+            if (m_timer.SkipQuietTicks ? !on_grid : now != m_expected_ms)
                 ++m_off_beat;
             ++m_ticks;
             m_expected_ms = now + m_timer.Interval();
@@ -152,7 +156,9 @@ TEST(LongSession, TwentyFourHoursOfSpinsKeepMemoryFlatAndTimersOnTheBeat)
     EXPECT_EQ(h.now_ms(), hours * hour_ms);
     EXPECT_GT(spins, 10000);
     EXPECT_EQ(b.Wins->Tag + b.Miss->Tag + zeros, spins);
-    EXPECT_EQ(status.ticks(), static_cast<long>(hours * hour_ms / 20));
+    // The refresh sleeps between spins: it ticks after each handler, on its grid.
+    EXPECT_GT(status.ticks(), spins);
+    EXPECT_LT(status.ticks(), static_cast<long>(hours * hour_ms / 20 / 2));
     EXPECT_EQ(status.off_beat(), 0);
     EXPECT_EQ(b.Show_Data->Deadline(), hours * hour_ms + 20);
     EXPECT_GT(new_advice.ticks(), 0);
@@ -172,4 +178,38 @@ TEST(LongSession, TwentyFourHoursOfSpinsKeepMemoryFlatAndTimersOnTheBeat)
         EXPECT_EQ(hourly_bytes[i], hourly_bytes[0]) << "hour " << i + 1;
     }
     std::printf("%s", trail.c_str());
+}
+
+// The loop's own work for a tick, the pass over the due timers and the paint,
+// takes nothing from the heap, not even for a moment: a minute of spins and
+// animations with every timer ticking allocates nothing once warm.
+TEST(LongSession, TicksAndTheirPaintsAllocateNothing)
+{
+    BoardHarness h(1700000000u);
+    TMorvane_3& b = h.board();
+    b.ReCalculate->SetEnabled(true);
+    // The calendar second follows the virtual clock, so that the draws move
+    // on. Only the running counts: the test's own clicks queue their input.
+    long long while_running = 0;
+    auto run_for = [&](std::uint64_t ms) {
+        long long before = allocation_calls;
+        for (std::uint64_t end = h.now_ms() + ms; h.now_ms() < end;) {
+            h.advance(100);
+            h.set_calendar_second(1700000000u + static_cast<std::uint32_t>(h.now_ms() / 1000));
+        }
+        while_running += allocation_calls - before;
+    };
+    auto spin_and_recalculate = [&](int round) {
+        h.click(*lit_tiles(b)[static_cast<std::size_t>(round % 37)]);
+        run_for(8000);
+        h.click(*b.ReCalculate);
+        run_for(4000);
+    };
+    for (int round = 0; round < 3; ++round) // warm: every caption text has been seen
+        spin_and_recalculate(round);
+    while_running = 0;
+    std::uint64_t start = h.now_ms();
+    for (int round = 3; h.now_ms() - start < 120000; ++round)
+        spin_and_recalculate(round);
+    EXPECT_EQ(while_running, 0);
 }

@@ -1,12 +1,16 @@
 // Build-time tool: turns the application icon, an uncompressed 24-bit BMP,
-// into the PNG that desktops look up in the icon theme. Self-contained: the
-// PNG is written with stored (uncompressed) deflate blocks, so no image or
-// compression library is needed for a 32 x 32 picture.
+// into the PNG that desktops look up in the icon theme, or, SCALE times as
+// large with each pixel a square block, the web app's icons. Self-contained:
+// the PNG is written with stored (uncompressed) deflate blocks, so no image
+// or compression library is needed; a picture of few colours is written with
+// a palette of 1, 2 or 4 bits a pixel, which keeps a large icon small.
 //
-// usage: icon_png INPUT.bmp OUTPUT.png
+// usage: icon_png INPUT.bmp OUTPUT.png [SCALE]
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -87,8 +91,9 @@ Bytes zlib_stored(Bytes const& raw)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: icon_png INPUT.bmp OUTPUT.png\n");
+    int scale = argc == 4 ? std::atoi(argv[3]) : 1;
+    if ((argc != 3 && argc != 4) || scale < 1 || scale > 64) {
+        std::fprintf(stderr, "usage: icon_png INPUT.bmp OUTPUT.png [SCALE 1..64]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -108,23 +113,59 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Each PNG row: filter type 0, then RGB.
-    Bytes raw;
+    // The picture as RGB triples, top row first.
+    std::vector<std::uint32_t> pixels;
     for (std::int32_t y = 0; y < rows; ++y) {
         std::size_t row = offset + stride * static_cast<std::size_t>(bottom_up ? rows - 1 - y : y);
-        raw.push_back(0);
         for (std::int32_t x = 0; x < width; ++x) {
             std::size_t at = row + static_cast<std::size_t>(x) * 3;
-            raw.insert(raw.end(), { bmp[at + 2], bmp[at + 1], bmp[at] });
+            pixels.push_back(std::uint32_t { bmp[at + 2] } << 16 | std::uint32_t { bmp[at + 1] } << 8 | bmp[at]);
+        }
+    }
+    std::vector<std::uint32_t> palette = pixels;
+    std::sort(palette.begin(), palette.end());
+    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+    int bits = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+    bool indexed = palette.size() <= 16;
+
+    // Each PNG row: filter type 0, then the pixels, each source pixel
+    // repeated `scale` times across and its row `scale` times down.
+    std::int32_t out_width = width * scale;
+    std::int32_t out_rows = rows * scale;
+    Bytes raw;
+    for (std::int32_t y = 0; y < out_rows; ++y) {
+        std::uint32_t const* source = pixels.data() + static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(width);
+        raw.push_back(0);
+        int filled = 0; // bits used in the last byte of an indexed row
+        for (std::int32_t x = 0; x < out_width; ++x) {
+            std::uint32_t rgb = source[x / scale];
+            if (!indexed) {
+                raw.insert(raw.end(), { std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb) });
+                continue;
+            }
+            auto index = static_cast<std::uint8_t>(std::lower_bound(palette.begin(), palette.end(), rgb) - palette.begin());
+            if (filled == 0)
+                raw.push_back(0);
+            filled += bits;
+            raw.back() = static_cast<std::uint8_t>(raw.back() | index << (8 - filled));
+            if (filled == 8)
+                filled = 0;
         }
     }
 
     Bytes png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     Bytes header;
-    put_be32(header, static_cast<std::uint32_t>(width));
-    put_be32(header, static_cast<std::uint32_t>(rows));
-    header.insert(header.end(), { 8, 2, 0, 0, 0 }); // 8 bits, RGB, deflate, no filter method, no interlace
+    put_be32(header, static_cast<std::uint32_t>(out_width));
+    put_be32(header, static_cast<std::uint32_t>(out_rows));
+    // Bit depth and colour type (3 palette, 2 RGB); deflate, no filter method, no interlace.
+    header.insert(header.end(), { std::uint8_t(indexed ? bits : 8), std::uint8_t(indexed ? 3 : 2), 0, 0, 0 });
     put_chunk(png, "IHDR", header);
+    if (indexed) {
+        Bytes entries;
+        for (std::uint32_t rgb : palette)
+            entries.insert(entries.end(), { std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb) });
+        put_chunk(png, "PLTE", entries);
+    }
     put_chunk(png, "IDAT", zlib_stored(raw));
     put_chunk(png, "IEND", {});
 

@@ -1,0 +1,95 @@
+# The board as a static web site: the program compiled to WebAssembly, its
+# page, style sheet and scripts, a web app manifest, icons made from
+# assets/icon.bmp, and a service worker that keeps it all offline.
+#   site/       what is hosted (make web)
+#   site-test/  the same with one test hook more, for the browser tests only
+
+# WebAssembly memory is fixed at start and never grows: the program needs the
+# same memory all its life, 15 pages of 64 KiB; one more is headroom
+# (docs/PERFORMANCE.md).
+set(MORVANE_WEB_MEMORY 1048576 CACHE STRING "The page's WebAssembly memory in bytes, a multiple of 64 KiB")
+set(MORVANE_WEB_STACK 65536 CACHE STRING "The page's C++ stack in bytes")
+
+set(MORVANE_WEB_LINK_OPTIONS
+    -sENVIRONMENT=web
+    -sFILESYSTEM=0
+    -sALLOW_MEMORY_GROWTH=0
+    -sINITIAL_MEMORY=${MORVANE_WEB_MEMORY}
+    -sTOTAL_STACK=${MORVANE_WEB_STACK}
+    -sMALLOC=emmalloc
+    -sDYNAMIC_EXECUTION=0 # no eval: the page's Content-Security-Policy allows none
+    -sTEXTDECODER=2
+    -sSUPPORT_LONGJMP=0)
+
+set(MORVANE_WEB_PAGE_FILES
+    ${CMAKE_SOURCE_DIR}/web/index.html
+    ${CMAKE_SOURCE_DIR}/web/page.css
+    ${CMAKE_SOURCE_DIR}/web/start.js
+    ${CMAKE_SOURCE_DIR}/web/floating.js
+    ${CMAKE_SOURCE_DIR}/framework/web/board.js
+    ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+
+# The icons, once for both sites: the 32 x 32 emblem at 1x, 6x and 16x,
+# each board pixel a square block.
+set(MORVANE_WEB_ICONS "")
+foreach(scale_size 1:32 6:192 16:512)
+    string(REPLACE ":" ";" pair ${scale_size})
+    list(GET pair 0 scale)
+    list(GET pair 1 size)
+    set(icon ${CMAKE_BINARY_DIR}/web-icons/icon-${size}.png)
+    add_custom_command(
+        OUTPUT ${icon}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-icons
+        COMMAND icon_png ${CMAKE_SOURCE_DIR}/assets/icon.bmp ${icon} ${scale}
+        DEPENDS icon_png ${CMAKE_SOURCE_DIR}/assets/icon.bmp
+        COMMENT "Making the ${size} x ${size} web icon")
+    list(APPEND MORVANE_WEB_ICONS ${icon})
+endforeach()
+
+# One site in ${CMAKE_BINARY_DIR}/${folder}, from `program` (whose .js and
+# .wasm go there as morvane.js and morvane.wasm) and the page's files.
+function(morvane_web_site target folder program)
+    set(site ${CMAKE_BINARY_DIR}/${folder})
+    set_target_properties(${program} PROPERTIES
+        OUTPUT_NAME morvane
+        SUFFIX .js
+        RUNTIME_OUTPUT_DIRECTORY ${site})
+    target_link_options(${program} PRIVATE ${MORVANE_WEB_LINK_OPTIONS})
+
+    set(copied "")
+    set(names morvane.js morvane.wasm)
+    foreach(source IN LISTS MORVANE_WEB_PAGE_FILES MORVANE_WEB_ICONS)
+        get_filename_component(name ${source} NAME)
+        add_custom_command(
+            OUTPUT ${site}/${name}
+            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/${name}
+            DEPENDS ${source})
+        list(APPEND copied ${site}/${name})
+        list(APPEND names ${name})
+    endforeach()
+
+    string(REPLACE ";" "\\;" names_argument "${names}")
+    add_custom_command(
+        OUTPUT ${site}/sw.js
+        COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js.in
+            "-DFILES=${names_argument}" -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
+        DEPENDS ${copied} ${program} ${CMAKE_SOURCE_DIR}/web/sw.js.in ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
+        COMMENT "Writing the service worker of ${folder}")
+    add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${copied})
+    add_dependencies(${target} ${program})
+endfunction()
+
+add_library(morvane_framework_web STATIC framework/web/web_backend.cpp framework/web/page_loop.cpp)
+target_link_libraries(morvane_framework_web PUBLIC morvane_framework)
+
+add_executable(morvane app/main.cpp)
+target_link_libraries(morvane PRIVATE morvane_entry morvane_framework_web)
+morvane_web_site(web_site site morvane)
+
+# The browser tests' variant: the same program with a hook that throws from
+# a handler, so that they can see the error dialog. Never hosted.
+if(MORVANE_BUILD_TESTS)
+    add_executable(morvane_test_page app/main.cpp tests/web/raise_hook.cpp)
+    target_link_libraries(morvane_test_page PRIVATE morvane_entry morvane_framework_web)
+    morvane_web_site(web_test_site site-test morvane_test_page)
+endif()

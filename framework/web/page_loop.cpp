@@ -1,0 +1,62 @@
+#include "framework/web/page_loop.h"
+
+#include <emscripten.h>
+
+#include <iterator>
+
+// clang-format off
+EM_JS(void, js_start_turns, (), { Module.board.startTurns(); });
+// clang-format on
+
+namespace fw::web {
+
+namespace {
+
+TApplication* running_application = nullptr;
+WebBackend* running_backend = nullptr;
+
+}
+
+void run_from_page(TApplication& application, WebBackend& backend)
+{
+    running_application = &application;
+    running_backend = &backend;
+    js_start_turns();
+}
+
+TApplication* page_application() { return running_application; }
+
+}
+
+extern "C" {
+
+// Runs turns until the queued input is taken, then tells the page when the
+// next timer falls due: monotonic milliseconds, or -1 for none.
+EMSCRIPTEN_KEEPALIVE double morvane_turn()
+{
+    using fw::web::running_application;
+    if (!running_application)
+        return -1;
+    // Handlers are guarded inside the turn; this catches what the loop itself
+    // might throw, so that the page's next wake-up is still armed.
+    running_application->Guarded([] {
+        do
+            running_application->RunTurn();
+        while (fw::web::running_backend->has_input());
+    });
+    auto deadline = running_application->MainForm()->NextTimerDeadline();
+    return deadline ? static_cast<double>(*deadline) : -1.0;
+}
+
+// One pointer event: kind 0 press, 1 release, 2 move, 3 leave, 4 the canvas
+// lost its pixels; (x, y) in client-area pixels.
+EMSCRIPTEN_KEEPALIVE void morvane_input(int kind, int x, int y)
+{
+    using Kind = fw::InputEvent::Kind;
+    static Kind const kinds[] = { Kind::Press, Kind::Release, Kind::Move, Kind::Leave, Kind::Expose };
+    if (!fw::web::running_backend || kind < 0 || kind >= static_cast<int>(std::size(kinds)))
+        return;
+    fw::web::running_backend->queue_input({ kinds[kind], { x, y } });
+}
+
+}

@@ -1,0 +1,33 @@
+// A stand-in for the page's board.js under node: records what the web
+// backend asks of the page, and gives it clocks the test sets by hand.
+"use strict";
+
+Module.fake = {
+  nowMs: 0, // performance.now()
+  dateMs: 0, // Date.now()
+  canDraw: true,
+  presents: [], // [x, y, w, h, then the rectangle's RGBA bytes row by row]
+  hand: null,
+  errors: [], // [title, message]
+  turnsStarted: 0,
+};
+
+performance.now = () => Module.fake.nowMs;
+Date.now = () => Module.fake.dateMs;
+
+Module.board = {
+  attach: () => Module.fake.canDraw,
+  open: () => {},
+  present(heap, at, width, height, x, y) {
+    Module.fake.presents.push([x, y, width, height, ...heap.subarray(at, at + width * height * 4)]);
+  },
+  setHand: (hand) => {
+    Module.fake.hand = hand;
+  },
+  showError: (title, message) => {
+    Module.fake.errors.push([title, message]);
+  },
+  startTurns: () => {
+    Module.fake.turnsStarted++;
+  },
+};

@@ -1,0 +1,127 @@
+// Checks a built web site as a static host would serve it: the page's
+// Content-Security-Policy and what it refers to, the manifest and its icons,
+// and the service worker's list of files and cache name.
+// usage: node site_check.js SITE [TEST_SITE]
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+
+const failures = [];
+function check(condition, message) {
+  if (!condition) failures.push(message);
+}
+
+const [site, testSite] = process.argv.slice(2);
+if (!site) {
+  console.error("usage: node site_check.js SITE [TEST_SITE]");
+  process.exit(2);
+}
+const read = (name) => fs.readFileSync(path.join(site, name));
+const exists = (name) => fs.existsSync(path.join(site, name));
+
+// --- the page ---
+const html = read("index.html").toString();
+check(/<title>Morvane 3\.0<\/title>/.test(html), "the page's title is not \"Morvane 3.0\"");
+const csp = (html.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/) || [])[1];
+check(csp !== undefined, "the page has no Content-Security-Policy");
+if (csp) {
+  const directives = Object.fromEntries(csp.split(";").map((d) => d.trim().split(/\s+/)).map(([name, ...values]) => [name, values]));
+  check(JSON.stringify(directives["script-src"]) === JSON.stringify(["'self'", "'wasm-unsafe-eval'"]),
+    `script-src is not the site's own scripts and 'wasm-unsafe-eval' alone: ${directives["script-src"]}`);
+  check(JSON.stringify(directives["default-src"]) === JSON.stringify(["'self'"]), "default-src is not 'self'");
+  check(!csp.includes("unsafe-inline") && !csp.includes("'unsafe-eval'"), "the policy allows inline code or eval");
+}
+for (const script of html.match(/<script\b[^>]*>/g) || []) check(/\bsrc="[^"]+"/.test(script), `an inline script: ${script}`);
+check(!/\sstyle="/.test(html), "a style attribute, which the policy blocks");
+check(!/\son[a-z]+="/.test(html), "an inline event handler, which the policy blocks");
+check(/<canvas id="board" width="441" height="226" aria-label="[^"]+">/.test(html), "no 441 x 226 board canvas with an accessible name");
+for (const id of ["error-dialog", "error-title", "error-message", "error-ok", "startup-failure", "float-support"])
+  check(html.includes(`id="${id}"`), `the page has no #${id}`);
+const referenced = [...html.matchAll(/\s(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
+for (const name of referenced) {
+  check(!/^[a-z]+:|^\/\//i.test(name), `the page loads ${name} from elsewhere`);
+  check(exists(name), `the page refers to ${name}, which the site lacks`);
+}
+
+// --- the manifest and its icons ---
+let manifest = {};
+try {
+  manifest = JSON.parse(read("manifest.webmanifest"));
+} catch (error) {
+  check(false, `the manifest is not JSON: ${error.message}`);
+}
+check(manifest.name === "Morvane 3.0", "the manifest's name is not \"Morvane 3.0\"");
+check(manifest.display === "standalone", "the manifest's display is not standalone");
+function pngSize(name) {
+  const png = read(name);
+  if (png.subarray(0, 8).toString("hex") !== "89504e470d0a1a0a") return null;
+  // Walks the chunks; the image data must inflate to exactly its rows.
+  let at = 8;
+  let width = 0, height = 0, bits = 0, channels = 0;
+  const data = [];
+  while (at < png.length) {
+    if (at + 12 > png.length) return null;
+    const length = png.readUInt32BE(at);
+    if (at + 12 + length > png.length) return null;
+    const type = png.subarray(at + 4, at + 8).toString("latin1");
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (zlib.crc32 && zlib.crc32(png.subarray(at + 4, at + 8 + length)) !== png.readUInt32BE(at + 8 + length)) return null;
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      bits = body[8];
+      channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[body[9]];
+    }
+    if (type === "IDAT") data.push(body);
+    at += 12 + length;
+  }
+  let rows;
+  try {
+    rows = zlib.inflateSync(Buffer.concat(data));
+  } catch {
+    return null;
+  }
+  return rows.length === height * (1 + Math.ceil((width * bits * channels) / 8)) ? [width, height] : null;
+}
+const iconSizes = (manifest.icons || []).map((icon) => {
+  check(exists(icon.src), `the manifest names ${icon.src}, which the site lacks`);
+  if (!exists(icon.src)) return 0;
+  const size = pngSize(icon.src);
+  check(size && `${size[0]}x${size[1]}` === icon.sizes, `${icon.src} is not a ${icon.sizes} PNG`);
+  return size ? size[0] : 0;
+});
+check(iconSizes.includes(192) && iconSizes.includes(512), "the manifest lacks a 192 or a 512 pixel icon");
+check(JSON.stringify(pngSize("icon-32.png")) === "[32,32]", "icon-32.png is not a 32 x 32 PNG");
+
+// --- the service worker ---
+const worker = read("sw.js").toString();
+const cacheName = (worker.match(/const CACHE = "(morvane-[0-9a-f]{16})";/) || [])[1];
+check(cacheName !== undefined, "the service worker's cache is not named after the build");
+let precached = [];
+try {
+  precached = JSON.parse((worker.match(/const FILES = (\[[^\]]*\]);/) || [])[1]);
+} catch {
+  check(false, "the service worker has no list of files");
+}
+const files = fs.readdirSync(site).filter((name) => name !== "sw.js");
+check(JSON.stringify([...precached].sort()) === JSON.stringify(["./", ...files].sort()),
+  `the service worker precaches ${precached} but the site holds ${files}`);
+
+// --- the test variant: the same page, a program of its own ---
+if (testSite) {
+  for (const name of files) {
+    const same = fs.readFileSync(path.join(testSite, name)).equals(read(name));
+    const program = name === "morvane.js" || name === "morvane.wasm";
+    check(program || same, `the test site's ${name} differs from the site's`);
+  }
+  const testWorker = fs.readFileSync(path.join(testSite, "sw.js")).toString();
+  check(!testWorker.includes(cacheName), "the test site's service worker shares the site's cache name");
+}
+
+if (failures.length) {
+  for (const failure of failures) console.error(`site_check: ${site}: ${failure}`);
+  process.exit(1);
+}
+console.log(`site_check: ${site}: ${files.length + 1} files, cache ${cacheName}`);

@@ -1,0 +1,232 @@
+// The web backend and the page's turns, under node with a stand-in page
+// (fake_page.js): what reaches the canvas, the pointer shape, the clocks,
+// the error display, and the loop run a turn at a time.
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/exception.h"
+#include "framework/form.h"
+#include "framework/web/page_loop.h"
+#include "framework/web/web_backend.h"
+
+#include <emscripten.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// clang-format off
+EM_JS(void, fake_reset, (), {
+    Module.fake.presents = []; Module.fake.errors = []; Module.fake.hand = null; Module.fake.canDraw = true;
+});
+EM_JS(void, fake_set_now, (double now_ms, double date_ms), { Module.fake.nowMs = now_ms; Module.fake.dateMs = date_ms; });
+EM_JS(void, fake_set_can_draw, (int can), { Module.fake.canDraw = can !== 0; });
+EM_JS(int, fake_present_count, (), { return Module.fake.presents.length; });
+EM_JS(int, fake_present_value, (int present, int index), { return Module.fake.presents[present][index]; });
+EM_JS(int, fake_hand, (), { return Module.fake.hand === null ? -1 : Module.fake.hand ? 1 : 0; });
+EM_JS(int, fake_error_count, (), { return Module.fake.errors.length; });
+EM_JS(int, fake_error_is, (int at, char const* title, char const* message), {
+    const [t, m] = Module.fake.errors[at];
+    return t === UTF8ToString(title) && m === UTF8ToString(message) ? 1 : 0;
+});
+EM_JS(int, fake_turns_started, (), { return Module.fake.turnsStarted; });
+// clang-format on
+
+extern "C" double morvane_turn();
+extern "C" void morvane_input(int kind, int x, int y);
+
+namespace {
+
+using fw::InputEvent;
+using fw::Rect;
+using fw::Rgb;
+
+struct Presented {
+    int x, y, w, h;
+    std::vector<int> rgba;
+};
+
+Presented presented(int at)
+{
+    Presented p { fake_present_value(at, 0), fake_present_value(at, 1), fake_present_value(at, 2),
+        fake_present_value(at, 3), {} };
+    for (int i = 0; i < p.w * p.h * 4; ++i)
+        p.rgba.push_back(fake_present_value(at, 4 + i));
+    return p;
+}
+
+class SmallForm : public fw::TForm {
+public:
+    explicit SmallForm(fw::TApplication& owner)
+        : fw::TForm(owner)
+    {
+        SetClientSize(8, 4);
+        Color = { 128, 128, 128 };
+        Tile = CreateControl<fw::TImage>("Tile", { 2, 1, 3, 2 });
+        Tile->Cursor = fw::TCursor::crHandPoint;
+        Tile->OnClick = [this](fw::TObject*) { ++clicks; };
+        Beat = CreateTimer("Beat");
+        Beat->SetInterval(50);
+        Beat->OnTimer = [this](fw::TObject*) { ++ticks; };
+    }
+    fw::TImage* Tile;
+    fw::TTimer* Beat;
+    int clicks = 0;
+    int ticks = 0;
+};
+
+class WebBackend : public testing::Test {
+protected:
+    WebBackend() { fake_reset(); fake_set_now(1000.0, 0.0); }
+};
+
+TEST_F(WebBackend, ClocksAreThePagesPerformanceNowAndDateNow)
+{
+    fw::web::WebBackend backend;
+    struct Case {
+        char const* name;
+        double now_ms;
+        double date_ms;
+        std::uint64_t monotonic_ms;
+        std::uint32_t calendar_second;
+    } const cases[] = {
+        { "whole milliseconds", 1234.0, 1000000000000.0, 1234, 1000000000u },
+        { "a fraction is cut, never rounded up", 1234.999, 1000000000999.0, 1234, 1000000000u },
+        { "the calendar second after 2106 wraps to 32 bits", 0.0, 4294967296000.0 + 5000.0, 0, 5u },
+        { "a second before 1970 wraps too", 0.0, -1500.0, 0, 4294967294u },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_set_now(c.now_ms, c.date_ms);
+        EXPECT_EQ(fw::clock().monotonic_ms(), c.monotonic_ms);
+        EXPECT_EQ(fw::clock().calendar_second(), c.calendar_second);
+    }
+}
+
+TEST_F(WebBackend, PresentsOnlyTheChangedRectangleAsOpaqueRgba)
+{
+    fw::web::WebBackend backend;
+    fw::TApplication application(backend);
+    SmallForm* form = nullptr;
+    application.CreateForm(form);
+    application.ShowMainForm();
+    ASSERT_EQ(fake_present_count(), 1);
+    Presented first = presented(0);
+    EXPECT_EQ((std::vector<int> { first.x, first.y, first.w, first.h }), (std::vector<int> { 0, 0, 8, 4 }))
+        << "the first paint covers the whole board";
+    EXPECT_EQ((std::vector<int>(first.rgba.begin(), first.rgba.begin() + 4)), (std::vector<int> { 128, 128, 128, 255 }));
+
+    fw::Framebuffer frame(8, 4);
+    frame.fill_rect(frame.bounds(), Rgb { 128, 128, 128 }, frame.bounds());
+    frame.fill_rect({ 3, 1, 2, 1 }, Rgb { 10, 20, 30 }, frame.bounds());
+    // The second reaches past the edge; the third lies outside.
+    Rect const rects[] = { { 3, 1, 2, 1 }, { 6, 3, 5, 5 }, { 9, 0, 2, 2 } };
+    backend.present(frame, rects);
+    ASSERT_EQ(fake_present_count(), 3);
+    Presented changed = presented(1);
+    EXPECT_EQ((std::vector<int> { changed.x, changed.y, changed.w, changed.h }), (std::vector<int> { 3, 1, 2, 1 }));
+    EXPECT_EQ(changed.rgba, (std::vector<int> { 10, 20, 30, 255, 10, 20, 30, 255 }));
+    Presented cut = presented(2);
+    EXPECT_EQ((std::vector<int> { cut.x, cut.y, cut.w, cut.h }), (std::vector<int> { 6, 3, 2, 1 }));
+}
+
+TEST_F(WebBackend, ATallRectangleGoesInStripsOfSixteenRows)
+{
+    fw::web::WebBackend backend;
+    fw::TApplication application(backend);
+    SmallForm* form = nullptr;
+    application.CreateForm(form);
+    form->SetClientSize(3, 40);
+    application.ShowMainForm();
+    ASSERT_EQ(fake_present_count(), 3);
+    int const tops[] = { 0, 16, 32 };
+    int const heights[] = { 16, 16, 8 };
+    for (int i = 0; i < 3; ++i) {
+        Presented strip = presented(i);
+        EXPECT_EQ((std::vector<int> { strip.x, strip.y, strip.w, strip.h }), (std::vector<int> { 0, tops[i], 3, heights[i] }));
+    }
+}
+
+TEST_F(WebBackend, PointerShapeIsTheHandOrTheArrow)
+{
+    fw::web::WebBackend backend;
+    backend.set_cursor(fw::TCursor::crHandPoint);
+    EXPECT_EQ(fake_hand(), 1);
+    for (fw::TCursor arrow : { fw::TCursor::crArrow, fw::TCursor::crDefault }) {
+        backend.set_cursor(fw::TCursor::crHandPoint);
+        backend.set_cursor(arrow);
+        EXPECT_EQ(fake_hand(), 0);
+    }
+}
+
+TEST_F(WebBackend, ErrorsGoToThePageWithTitleAndMessage)
+{
+    fw::web::WebBackend backend;
+    fw::TApplication application(backend);
+    application.Guarded([] { throw fw::Exception("Out of chips: ünïcode kept"); });
+    ASSERT_EQ(fake_error_count(), 1);
+    EXPECT_EQ(fake_error_is(0, application.Title.c_str(), "Out of chips: ünïcode kept"), 1);
+}
+
+TEST_F(WebBackend, APageThatCannotDrawFailsToInitialize)
+{
+    fw::web::WebBackend backend;
+    fake_set_can_draw(0);
+    EXPECT_THROW(backend.initialize(), fw::Exception);
+    fake_set_can_draw(1);
+    EXPECT_NO_THROW(backend.initialize());
+}
+
+TEST_F(WebBackend, InputWaitsForTheNextTurnInOrderAndMovesBetweenTurnsMerge)
+{
+    fw::web::WebBackend backend;
+    backend.queue_input({ InputEvent::Kind::Move, { 1, 1 } });
+    backend.queue_input({ InputEvent::Kind::Move, { 2, 2 } });
+    backend.queue_input({ InputEvent::Kind::Press, { 2, 2 } });
+    backend.queue_input({ InputEvent::Kind::Move, { 3, 2 } });
+    backend.queue_input({ InputEvent::Kind::Release, { 3, 2 } });
+    std::vector<std::pair<InputEvent::Kind, int>> taken;
+    InputEvent event;
+    while (backend.wait_input(std::nullopt, event))
+        taken.emplace_back(event.kind, event.at.x);
+    EXPECT_EQ(taken,
+        (std::vector<std::pair<InputEvent::Kind, int>> { { InputEvent::Kind::Move, 2 }, { InputEvent::Kind::Press, 2 },
+            { InputEvent::Kind::Move, 3 }, { InputEvent::Kind::Release, 3 } }));
+    EXPECT_FALSE(backend.has_input());
+}
+
+// The page's side of the loop: input, then a turn that takes all of it and
+// says when to come back.
+TEST_F(WebBackend, ATurnTakesAllQueuedInputAndReturnsTheNextTimerDeadline)
+{
+    fw::web::WebBackend backend;
+    fw::TApplication application(backend);
+    SmallForm* form = nullptr;
+    application.CreateForm(form);
+    application.ShowMainForm();
+    int started = fake_turns_started();
+    fw::web::run_from_page(application, backend);
+    EXPECT_EQ(fake_turns_started(), started + 1);
+    EXPECT_EQ(fw::web::page_application(), &application);
+
+    EXPECT_EQ(morvane_turn(), 1050.0) << "the timer was enabled at 1000 ms";
+
+    morvane_input(2, 3, 2); // move onto the tile
+    morvane_input(0, 3, 2); // press
+    morvane_input(1, 3, 2); // release
+    morvane_input(7, 0, 0); // no such kind: ignored
+    fake_set_now(1010.0, 0.0);
+    EXPECT_EQ(morvane_turn(), 1050.0);
+    EXPECT_EQ(form->clicks, 1);
+    EXPECT_EQ(fake_hand(), 1);
+    EXPECT_EQ(form->ticks, 0);
+
+    fake_set_now(1061.0, 0.0); // woken a little late
+    EXPECT_EQ(morvane_turn(), 1100.0) << "the next tick keeps the cadence";
+    EXPECT_EQ(form->ticks, 1);
+
+    morvane_input(3, 0, 0); // leave
+    form->Beat->SetEnabled(false);
+    EXPECT_EQ(morvane_turn(), -1.0) << "no timer: no wake-up";
+}
+
+}

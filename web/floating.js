@@ -1,0 +1,90 @@
+// "Keep on top": moves the running board into a Document Picture-in-Picture
+// window, which stays above every other window, and back into the page when
+// that window closes. Where the browser has no such window, there is no button.
+"use strict";
+
+(() => {
+  if (!("documentPictureInPicture" in window)) return;
+
+  const BOARD_WIDTH = 441;
+  const BOARD_HEIGHT = 226;
+  const root = document.documentElement;
+  const home = document.getElementById("board-home");
+  const board = window.Module.board;
+
+  const button = document.createElement("button");
+  button.id = "keep-on-top";
+  button.type = "button";
+  button.textContent = "Keep on top";
+  document.getElementById("float-controls").append(button);
+
+  // What the browser adds to the size asked of requestWindow() beyond the
+  // viewport. Chromium 156 counts its own 56 px title bar in the height, and
+  // refuses resizeTo() without a fresh user gesture in the floating window,
+  // so the size asked must already be the right one. Whatever the window
+  // turns out to be is learnt, and kept for the next visit.
+  const FRAME_KEY = "morvane.floatingFrame";
+  const frame = { width: 0, height: 56 };
+  try {
+    const kept = JSON.parse(localStorage.getItem(FRAME_KEY));
+    if (kept && Number.isInteger(kept.width) && Number.isInteger(kept.height)) Object.assign(frame, kept);
+  } catch {
+    // Nothing kept, or storage is off: the measured default serves.
+  }
+
+  function learnFrame(asked, floating) {
+    const width = Math.max(0, asked.width - floating.innerWidth);
+    const height = Math.max(0, asked.height - floating.innerHeight);
+    if (width === frame.width && height === frame.height) return;
+    frame.width = width;
+    frame.height = height;
+    try {
+      localStorage.setItem(FRAME_KEY, JSON.stringify(frame));
+    } catch {
+      // Learnt for this visit only.
+    }
+    // A browser that allows it without a gesture gets the right size now.
+    try {
+      floating.resizeBy(BOARD_WIDTH - floating.innerWidth, BOARD_HEIGHT - floating.innerHeight);
+    } catch {
+      // Refused: the next window is asked at the right size.
+    }
+  }
+
+  async function float() {
+    button.disabled = true;
+    const asked = { width: BOARD_WIDTH + frame.width, height: BOARD_HEIGHT + frame.height };
+    let floating;
+    try {
+      floating = await window.documentPictureInPicture.requestWindow(asked);
+    } catch {
+      button.disabled = false;
+      return;
+    }
+    const doc = floating.document;
+    doc.title = document.title;
+    doc.documentElement.lang = document.documentElement.lang;
+    // The same style sheet, so the pointer shapes and the dialog look the same.
+    for (const sheet of document.querySelectorAll('link[rel="stylesheet"]')) {
+      const copy = doc.createElement("link");
+      copy.rel = "stylesheet";
+      copy.href = sheet.href;
+      doc.head.append(copy);
+    }
+    doc.body.classList.add("floating");
+    board.moveTo(doc.body);
+    board.runTimersOn(floating);
+    root.dataset.board = "floating";
+
+    learnFrame(asked, floating);
+
+    floating.addEventListener("pagehide", () => {
+      board.moveTo(home);
+      board.runTimersOn(window);
+      root.dataset.board = "running";
+      button.disabled = false;
+    });
+  }
+
+  button.addEventListener("click", float);
+})();
