@@ -68,7 +68,7 @@ windows-package: windows
 
 # Every unit and model test again under AddressSanitizer and UBSan. The
 # real-window runs (e2e, valgrind, the package's window check) stay with the
-# plain build: they exercise SDL and X11, whose own leaks the sanitizer reports.
+# plain build: they exercise Xlib, whose own allocations the sanitizer reports.
 test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan

@@ -24,8 +24,8 @@ int main()
 #    include "framework/win32/win32_backend.h"
 using PlatformBackend = fw::win32::Win32Backend;
 #else
-#    include "framework/sdl/sdl_backend.h"
-using PlatformBackend = fw::sdl::SdlBackend;
+#    include "framework/x11/x11_backend.h"
+using PlatformBackend = fw::x11::X11Backend;
 #endif
 
 int main()

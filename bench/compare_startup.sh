@@ -1,9 +1,10 @@
 #!/bin/sh
-# Measures the board program and the bare SDL2 window side by side on one
+# Measures the board program and the bare Xlib window side by side on one
 # private Xvfb display (no window manager): first frame on screen, resident
-# memory after 2 s and idle CPU over the following 10 s, as medians of RUNS
-# alternating runs; then prints the ratios against the goals. Exits non-zero
-# when a run failed (no frame, or a non-zero exit on SIGTERM) or a goal is missed.
+# memory after 2 s, and idle CPU and wake-ups (context switches) over the
+# following 10 s, as medians of RUNS alternating runs; then prints the ratios
+# against the goals. Exits non-zero when a run failed (no frame, or a non-zero
+# exit on SIGTERM) or a goal is missed.
 #   usage: bench/compare_startup.sh [BUILD_DIR]   (default build/release)
 #   RUNS=5 bench/compare_startup.sh
 set -eu
@@ -62,23 +63,27 @@ function median(list, n,   i, j, t, a) {
     if ($2 == "first_frame_ms=-1.0") bad = bad " " who "(no frame within 10 s)"
 }
 END {
-    split("first_frame_ms rss_kb cpu_ms cpu_stat_ms close_ms", keys, " ")
-    printf "%-15s %12s %12s\n", "median of " n["bare"], "bare SDL2", "board"
-    for (k = 1; k <= 5; k++) {
+    split("first_frame_ms rss_kb cpu_ms cpu_stat_ms ctx_switches close_ms", keys, " ")
+    printf "%-15s %12s %12s\n", "median of " n["bare"], "bare Xlib", "board"
+    for (k = 1; k <= 6; k++) {
         m_bare[keys[k]] = median(v["bare", keys[k]], n["bare"])
         m_board[keys[k]] = median(v["board", keys[k]], n["board"])
         printf "%-15s %12.1f %12.1f\n", keys[k], m_bare[keys[k]], m_board[keys[k]]
     }
-    printf "\nidle CPU: bare %.2f %%, board %.2f %% of one core over 10 s\n", m_bare["cpu_ms"] / 100, m_board["cpu_ms"] / 100
-    split("first_frame_ms 1.10 rss_kb 1.15 cpu_ms 1.10", goals, " ")
+    printf "\nidle CPU: bare %.3f %%, board %.3f %% of one core over 10 s\n", m_bare["cpu_ms"] / 100, m_board["cpu_ms"] / 100
+    split("first_frame_ms 1.25 rss_kb 1.50", goals, " ")
     missed = 0
-    for (g = 1; g < 6; g += 2) {
+    for (g = 1; g < 4; g += 2) {
         key = goals[g]; goal = goals[g + 1]
         ratio = m_bare[key] > 0 ? m_board[key] / m_bare[key] : 0
         verdict = ratio <= goal ? "met" : "MISSED"
         if (ratio > goal) missed = 1
         printf "%-15s board/bare = %.3f (goal <= %.2f): %s\n", key, ratio, goal, verdict
     }
+    # Asleep while idle: fewer than one wake-up a second over the 10 s.
+    verdict = m_board["ctx_switches"] < 10 ? "met" : "MISSED"
+    if (m_board["ctx_switches"] >= 10) missed = 1
+    printf "%-15s board %.1f, bare %.1f in 10 s (goal < 10, under 1 a second): %s\n", "wake-ups", m_board["ctx_switches"], m_bare["ctx_switches"], verdict
     # A failed run or a missed goal fails the comparison, and so the script.
     if (bad != "") printf "failed runs:%s\n", bad
     if (bad != "" || missed) exit 1

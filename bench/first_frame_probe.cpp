@@ -1,7 +1,8 @@
 // Starts a program on the X display and measures it from outside: the time
 // from exec to its first non-black pixel in the board's screen rectangle,
-// its resident memory after 2 s and its CPU time over the next 10 s, then
-// asks it to close (SIGTERM, which SDL turns into a quit) and reports its exit.
+// its resident memory after 2 s, its CPU time and its wake-ups over the next
+// 10 s, then asks it to close (SIGTERM, which both programs of the comparison
+// take as a close request) and reports its exit.
 // Prints one line of key=value pairs.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -63,6 +64,21 @@ long long cpu_ticks(pid_t pid)
     return utime + stime;
 }
 
+// Context switches so far, voluntary and forced: each time the process went
+// back to sleep, or was put off the CPU, after it woke.
+long long context_switches(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    long long total = 0;
+    while (std::getline(status, line)) {
+        auto colon = line.find(':');
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            total += std::atoll(line.c_str() + colon + 1);
+    }
+    return total;
+}
+
 // Nanoseconds on the CPU, from the scheduler: finer than the clock ticks.
 long long cpu_ns(pid_t pid)
 {
@@ -122,9 +138,11 @@ int main(int argc, char** argv)
     long rss = resident_kb(pid);
     long long ticks_before = cpu_ticks(pid);
     long long ns_before = cpu_ns(pid);
+    long long switches_before = context_switches(pid);
     sleep_until(start + 12000);
     long long ticks_after = cpu_ticks(pid);
     long long ns_after = cpu_ns(pid);
+    long long switches_after = context_switches(pid);
 
     double close_asked = now_ms();
     // Not yet reaped, so the id is still our child's even if it has ended.
@@ -138,9 +156,9 @@ int main(int argc, char** argv)
     double closed_in = now_ms() - close_asked;
 
     long ticks_per_second = sysconf(_SC_CLK_TCK);
-    std::printf("first_frame_ms=%.1f rss_kb=%ld cpu_stat_ms=%.0f cpu_ms=%.2f close_ms=%.1f exit=%d\n", first_frame, rss,
-        static_cast<double>(ticks_after - ticks_before) * 1000.0 / static_cast<double>(ticks_per_second),
-        static_cast<double>(ns_after - ns_before) / 1e6, closed_in,
+    std::printf("first_frame_ms=%.1f rss_kb=%ld cpu_stat_ms=%.0f cpu_ms=%.2f ctx_switches=%lld close_ms=%.1f exit=%d\n",
+        first_frame, rss, static_cast<double>(ticks_after - ticks_before) * 1000.0 / static_cast<double>(ticks_per_second),
+        static_cast<double>(ns_after - ns_before) / 1e6, switches_after - switches_before, closed_in,
         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     XCloseDisplay(display);
     return 0;

@@ -68,8 +68,8 @@ It reads and writes no files and keeps no state between runs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A game, so its program lives in /usr/games with a section-6 manual page.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The run-time libraries (libsdl2-2.0-0, libx11-6, libc6, ...) come from the
-# binary itself through dpkg-shlibdeps.
+# The run-time libraries (libx11-6, libxcursor1, libc6) come from the binary
+# itself through dpkg-shlibdeps: only what it links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

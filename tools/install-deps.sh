@@ -15,8 +15,8 @@ ninja-build
 g++
 make
 pkg-config
-libsdl2-dev
 libx11-dev
+libxcursor-dev
 libfreetype-dev
 fonts-liberation2
 "
@@ -37,6 +37,7 @@ openbox
 xdotool
 libxfixes-dev
 libxtst-dev
+libxext-dev
 libfaketime
 dpkg-dev
 file

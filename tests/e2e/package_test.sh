@@ -38,9 +38,12 @@ done
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package_test: Depends: $depends"
-for library in libc6 libsdl2-2.0-0; do
+for library in libc6 libx11-6 libxcursor1; do
     echo "$depends" | grep -Eq "(^|, )$library( |,|\$)" || fail "Depends lacks $library: $depends"
 done
+# Only what the program links: Xlib with its cursor library, and libc.
+extra=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -Evx 'libc6|libx11-6|libxcursor1' || true)
+[ -z "$extra" ] || fail "Depends names packages the program does not link: $extra"
 
 dpkg-deb -x "$deb" "$workdir/root"
 root=$workdir/root

@@ -89,11 +89,10 @@ TEST(StartupFailure, NoUsableDisplayFailsAtOnceWithAMessage)
         Environment environment;
     };
     Case const cases[] = {
-        { "no DISPLAY", { {}, { "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" } } },
-        { "display unreachable", { { { "DISPLAY", ":4095" } }, { "WAYLAND_DISPLAY", "SDL_VIDEODRIVER" } } },
-        // SDL's own fallbacks draw nowhere: a start on them is refused.
-        { "offscreen driver", { { { "SDL_VIDEODRIVER", "offscreen" } }, {} } },
-        { "dummy driver", { { { "SDL_VIDEODRIVER", "dummy" } }, {} } },
+        { "no DISPLAY", { {}, { "DISPLAY", "WAYLAND_DISPLAY" } } },
+        { "an empty DISPLAY", { { { "DISPLAY", "" } }, { "WAYLAND_DISPLAY" } } },
+        { "display unreachable", { { { "DISPLAY", ":4095" } }, { "WAYLAND_DISPLAY" } } },
+        { "DISPLAY names no display", { { { "DISPLAY", "not-a-display" } }, { "WAYLAND_DISPLAY" } } },
     };
     char const* program = std::getenv("MORVANE_EXE");
     ASSERT_NE(program, nullptr);

@@ -1,8 +1,8 @@
-// The board inside a Wayland session: where an X display is reachable it runs
-// on X11, where it can stay on top and keep its place; Wayland is used only
-// where the user names it or no X display exists. The Wayland display here is
-// a socket path in a fresh folder of the test's own, where no compositor
-// listens.
+// The board inside a Wayland session: it runs on the X display (XWayland's),
+// where it can stay on top and keep its place, and never on native Wayland.
+// Without an X display it fails at once, and its message says that XWayland
+// provides one. The Wayland display here is a socket path in a fresh folder
+// of the test's own, where no compositor listens.
 #include "running_board.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ public:
     // the runtime folder, so that no compositor of the machine is reached.
     Environment dead_wayland() const
     {
-        return { { { "WAYLAND_DISPLAY", m_path + "/wayland-0" }, { "XDG_RUNTIME_DIR", m_path } }, { "SDL_VIDEODRIVER" } };
+        return { { { "WAYLAND_DISPLAY", m_path + "/wayland-0" }, { "XDG_RUNTIME_DIR", m_path } }, {} };
     }
 
 private:
@@ -61,7 +61,7 @@ TEST(WaylandSession, AnXDisplayIsPreferredAndTheWindowStaysOnTopInItsPlace)
     RuntimeFolder runtime;
     ASSERT_TRUE(runtime.made()) << "cannot make a temporary folder";
     XSession x;
-    // The window shows up on the test's X server: SDL went to X11.
+    // The window shows up on the test's X server.
     RunningBoard board(x, runtime.dead_wayland());
     EXPECT_TRUE(has_atom(x.atoms(board.window(), "_NET_WM_STATE"), x.atom("_NET_WM_STATE_ABOVE")));
     ScreenRect frame = x.rect_on_screen(board.frame());
@@ -75,23 +75,25 @@ TEST(WaylandSession, AnXDisplayIsPreferredAndTheWindowStaysOnTopInItsPlace)
     EXPECT_EQ(board.process().standard_error(), "");
 }
 
-TEST(WaylandSession, WaylandIsTriedWhenNamedOrWithoutAnXDisplay)
+TEST(WaylandSession, WithoutAnXDisplayTheMessageSaysThatXWaylandProvidesOne)
 {
     RuntimeFolder runtime;
     ASSERT_TRUE(runtime.made()) << "cannot make a temporary folder";
     struct Case {
         char const* name;
         Environment environment;
+        bool names_xwayland;
     };
-    Environment named = runtime.dead_wayland();
-    named.set["SDL_VIDEODRIVER"] = "wayland";
-    named.unset.clear();
     Environment no_x = runtime.dead_wayland();
     no_x.unset.push_back("DISPLAY");
+    Environment dead_x = runtime.dead_wayland();
+    dead_x.set["DISPLAY"] = ":4095";
+    Environment no_session = { {}, { "DISPLAY", "WAYLAND_DISPLAY" } };
     Case const cases[] = {
-        // The user's choice wins over the X display that is there.
-        { "SDL_VIDEODRIVER=wayland with an X display", named },
-        { "no X display", no_x },
+        { "Wayland session without XWayland", no_x, true },
+        { "Wayland session whose X display does not answer", dead_x, true },
+        // Outside a Wayland session XWayland is no help, and not mentioned.
+        { "no display of any kind", no_session, false },
     };
     char const* program = std::getenv("MORVANE_EXE");
     ASSERT_NE(program, nullptr);
@@ -100,11 +102,11 @@ TEST(WaylandSession, WaylandIsTriedWhenNamedOrWithoutAnXDisplay)
         ChildProcess morvane(program, c.environment);
         auto status = morvane.wait_exit(3s);
         ASSERT_TRUE(status) << "still running 3 s after the start";
-        // No compositor listens, so the start fails, with our one message.
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describe_status(*status);
         std::string message = morvane.standard_error();
         EXPECT_EQ(message.rfind("morvane: Cannot open the display", 0), 0u) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_EQ(message.find("XWayland") != std::string::npos, c.names_xwayland) << message;
         std::printf("%s: %s: %s", c.name, describe_status(*status).c_str(), message.c_str());
     }
 }

@@ -145,7 +145,7 @@ TEST_F(RealWindow, MinimiseFromTheFrameIsUndone)
 
 TEST_F(RealWindow, PresentsWithoutOpenGl)
 {
-    // The window surface without framebuffer acceleration: no GL library is loaded.
+    // Presented in software (XPutImage, or GDI under Windows): no GL library is loaded.
     std::ifstream maps("/proc/" + std::to_string(board.process().pid()) + "/maps");
     ASSERT_TRUE(maps.good());
     std::regex gl_library(R"(/lib(GL|GLX|EGL|OpenGL|GLdispatch|GLESv[12]_CM|GLESv2)\.so)");

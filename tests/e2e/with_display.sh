@@ -45,12 +45,16 @@ morvane_start_xvfb "$workdir" with_display -noreset || { xvfb_pid=$morvane_xvfb_
 xvfb_pid=$morvane_xvfb_pid
 
 # openbox with its stock configuration only, whatever the user's own says.
+# It runs the --startup command once it has finished starting: a window
+# mapped earlier, while it sets itself up, can go unmanaged (seen: about one
+# start in ten, the window left unmapped with no WM_STATE), so the command
+# waits for that, not for _NET_SUPPORTING_WM_CHECK, which comes sooner.
 HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" openbox --sm-disable \
-    >"$workdir/openbox.log" 2>&1 </dev/null &
+    --startup "touch '$workdir/openbox-ready'" >"$workdir/openbox.log" 2>&1 </dev/null &
 openbox_pid=$!
 wm_ready=""
 for _ in $(seq 200); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+    if [ -e "$workdir/openbox-ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
         wm_ready=yes
         break
     fi

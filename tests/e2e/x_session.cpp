@@ -113,7 +113,8 @@ std::vector<long> XSession::cardinals(XId window, char const* property)
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
     std::vector<long> result;
-    if (XGetWindowProperty(m_impl->display, window, atom(property), 0, 1024, False, AnyPropertyType, &type, &format,
+    // Up to 64 k values: a 32 x 32 icon with its size is 1026 of them.
+    if (XGetWindowProperty(m_impl->display, window, atom(property), 0, 65536, False, AnyPropertyType, &type, &format,
             &count, &after, &data)
             == Success
         && data) {
@@ -148,7 +149,15 @@ bool XSession::viewable(XId window)
     return attributes.map_state == IsViewable;
 }
 
-XId XSession::find_client_window(int pid, std::chrono::milliseconds timeout)
+XId XSession::transient_for(XId window)
+{
+    Window owner = 0;
+    if (!XGetTransientForHint(m_impl->display, window, &owner))
+        return 0;
+    return owner;
+}
+
+XId XSession::find_client_window(int pid, std::chrono::milliseconds timeout, XId other_than)
 {
     XId found = 0;
     wait_for(
@@ -175,7 +184,8 @@ XId XSession::find_client_window(int pid, std::chrono::milliseconds timeout)
             }
             for (Window candidate : candidates) {
                 auto pids = cardinals(candidate, "_NET_WM_PID");
-                if (!pids.empty() && pids[0] == pid && wm_state(candidate) == NormalState && viewable(candidate)) {
+                if (candidate != other_than && !pids.empty() && pids[0] == pid && wm_state(candidate) == NormalState
+                    && viewable(candidate)) {
                     found = candidate;
                     return true;
                 }
@@ -264,6 +274,29 @@ std::vector<XId> XSession::stacking_order()
         if (children)
             XFree(children);
     }
+    return result;
+}
+
+std::pair<std::string, std::string> XSession::text_property(XId window, char const* property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<std::string, std::string> result;
+    if (XGetWindowProperty(m_impl->display, window, atom(property), 0, 4096, False, AnyPropertyType, &type, &format,
+            &count, &after, &data)
+            == Success
+        && data && format == 8) {
+        result.first.assign(reinterpret_cast<char*>(data), count);
+        char* type_name = XGetAtomName(m_impl->display, type);
+        if (type_name) {
+            result.second = type_name;
+            XFree(type_name);
+        }
+    }
+    if (data)
+        XFree(data);
     return result;
 }
 

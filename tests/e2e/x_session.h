@@ -66,8 +66,10 @@ public:
     XId atom(char const* name);
 
     // The top-level client window whose _NET_WM_PID is `pid`, once the window
-    // manager has it mapped; 0 if none appeared within `timeout`.
-    XId find_client_window(int pid, std::chrono::milliseconds timeout);
+    // manager has it mapped; 0 if none appeared within `timeout`. A window
+    // `other_than` is passed over (a program's second window: find its first).
+    XId find_client_window(int pid, std::chrono::milliseconds timeout, XId other_than = 0);
+    XId transient_for(XId window); // WM_TRANSIENT_FOR, 0 if none
     bool viewable(XId window);
     // The window manager's frame around a client: its ancestor just below the root.
     XId frame_of(XId window);
@@ -80,6 +82,9 @@ public:
     std::vector<XId> stacking_order();
 
     std::string title(XId window);                 // _NET_WM_NAME, else WM_NAME
+    // The bytes of an 8-bit property (STRING, UTF8_STRING, ...) and its type's
+    // name; NUL-separated lists (WM_CLASS) keep their NULs.
+    std::pair<std::string, std::string> text_property(XId window, char const* property);
     std::vector<XId> atoms(XId window, char const* property);
     std::vector<long> cardinals(XId window, char const* property);
     SizeHints size_hints(XId window);

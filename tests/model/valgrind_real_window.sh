@@ -2,8 +2,8 @@
 # The real program under valgrind memcheck on a display of its own (a fresh
 # Xvfb with openbox, from tests/e2e/with_display.sh): clicks on tiles (also
 # during an animation), then Alt+F4. Passes when memcheck finds no error and no
-# leak of ours (SDL's helpers keep some memory for the life of the process:
-# valgrind.supp names only those start-up stacks), and the program ends by
+# leak of ours (valgrind.supp would name the start-up stacks of memory that a
+# library keeps for the life of the process; none at present), and it ends by
 # itself with status 0.
 #   usage: tests/model/valgrind_real_window.sh PROGRAM [SUPPRESSIONS] [LOG]
 set -u

@@ -1,0 +1,354 @@
+#include "framework/x11/x11_backend.h"
+
+namespace fw::x11 {
+// Named before Xlib's headers come in, whose macro Expose would replace the name.
+constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
+}
+
+#include "framework/exception.h"
+#include "framework/form.h"
+#include "framework/x11/connection.h"
+#include "framework/x11/error_box.h"
+#include "framework/x11/pointer_shapes.h"
+#include "framework/x11/top_level.h"
+#include "framework/x11/wait.h"
+#include "framework/x11/window_image.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <ctime>
+#include <vector>
+
+namespace fw::x11 {
+
+struct X11Backend::State {
+    Connection connection;
+    Window window = 0;
+    GC gc = nullptr;
+    WindowImage image;
+    PointerShapes shapes;
+    TForm const* form = nullptr;
+    bool stay_on_top = false;
+    bool exposed = false;     // the window has been on screen: presents reach it
+    bool mapped_once = false;
+    std::deque<InputEvent> pending; // close requests that came while the error box was open
+    // A window manager may hold a click back (to focus on click) and replay
+    // it later: one given while the error box was open can reach the window
+    // after the box has gone. Button events from before the box's dismissal
+    // are dropped by their server time.
+    Time input_blocked_until = CurrentTime;
+    bool before_box_dismissed(Time time) const;
+
+    Display* display() const { return connection.display; }
+    bool translate(XEvent& event, InputEvent& out);
+    void first_mapped();
+    void undo_minimise();
+    void undo_maximise();
+    void board_event_during_error_box(XEvent& event);
+    std::vector<long> read_longs(Atom property, Atom type);
+};
+
+std::vector<long> X11Backend::State::read_longs(Atom property, Atom type)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display(), window, property, 0, 64, False, type, &actual, &format, &count, &remaining, &data)
+            == Success
+        && actual == type && format == 32 && data) {
+        auto const* longs = reinterpret_cast<long const*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+void X11Backend::State::first_mapped()
+{
+    mapped_once = true;
+    Atoms const& atoms = connection.atoms;
+    // A window manager reads _NET_WM_STATE when it maps a window; one that
+    // already ran is asked again, as EWMH wants for a mapped window. Sent
+    // without asking whether one runs, which would cost a round trip before
+    // the first frame: without one, the root passes the message to nobody.
+    if (stay_on_top)
+        send_to_window_manager(connection, window, atoms._NET_WM_STATE, 1, static_cast<long>(atoms._NET_WM_STATE_ABOVE));
+    // Shown and activated, as a new main window is (source 1: an application).
+    send_to_window_manager(connection, window, atoms._NET_ACTIVE_WINDOW, 1, CurrentTime);
+}
+
+// The window has no minimise box, but a window manager may offer one anyway
+// (openbox on its window menu, and on WM_CHANGE_STATE from others): a window
+// turned into an icon is mapped again, which ICCCM defines as back to normal.
+void X11Backend::State::undo_minimise()
+{
+    auto state = read_longs(connection.atoms.WM_STATE, connection.atoms.WM_STATE);
+    if (!state.empty() && state[0] == IconicState)
+        XMapRaised(display(), window);
+}
+
+// Nor may it be maximised: the size hints forbid it, and a window manager
+// that does it all the same is asked to take it back.
+void X11Backend::State::undo_maximise()
+{
+    Atoms const& atoms = connection.atoms;
+    for (long atom : read_longs(atoms._NET_WM_STATE, XA_ATOM)) {
+        if (static_cast<Atom>(atom) == atoms._NET_WM_STATE_MAXIMIZED_VERT
+            || static_cast<Atom>(atom) == atoms._NET_WM_STATE_MAXIMIZED_HORZ) {
+            send_to_window_manager(connection, window, atoms._NET_WM_STATE, 0,
+                static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_VERT), static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_HORZ));
+            return;
+        }
+    }
+}
+
+bool X11Backend::State::before_box_dismissed(Time time) const
+{
+    if (input_blocked_until == CurrentTime)
+        return false;
+    // Server time is 32-bit milliseconds that wrap: compare by difference.
+    auto difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(input_blocked_until));
+    return difference <= 0;
+}
+
+// One X event in, at most one framework event out. Window-manager chores
+// (pings, the state undone) are answered here and yield nothing.
+bool X11Backend::State::translate(XEvent& event, InputEvent& out)
+{
+    if (event.type == MappingNotify) {
+        XRefreshKeyboardMapping(&event.xmapping);
+        return false;
+    }
+    if (event.xany.window != window)
+        return false;
+    switch (event.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        // Button 1 only; the wheel (4, 5) and the other buttons do nothing.
+        if (event.xbutton.button != Button1 || before_box_dismissed(event.xbutton.time))
+            return false;
+        out = { event.type == ButtonPress ? InputEvent::Kind::Press : InputEvent::Kind::Release,
+            { event.xbutton.x, event.xbutton.y } };
+        return true;
+    case MotionNotify:
+        out = { InputEvent::Kind::Move, { event.xmotion.x, event.xmotion.y } };
+        return true;
+    case EnterNotify:
+        // Crossings caused by a grab (the window manager's, on a click to
+        // focus) are not the pointer moving.
+        if (event.xcrossing.mode != NotifyNormal)
+            return false;
+        out = { InputEvent::Kind::Move, { event.xcrossing.x, event.xcrossing.y } };
+        return true;
+    case LeaveNotify:
+        if (event.xcrossing.mode != NotifyNormal || event.xcrossing.detail == NotifyInferior)
+            return false;
+        out = { InputEvent::Kind::Leave, {} };
+        return true;
+    case Expose:
+        // The last of a series: the framework presents the whole frame once.
+        if (event.xexpose.count != 0)
+            return false;
+        exposed = true;
+        out = { exposed_kind, {} };
+        return true;
+    case MapNotify:
+        if (!mapped_once)
+            first_mapped();
+        return false;
+    case PropertyNotify:
+        if (event.xproperty.atom == connection.atoms.WM_STATE)
+            undo_minimise();
+        else if (event.xproperty.atom == connection.atoms._NET_WM_STATE)
+            undo_maximise();
+        return false;
+    case ClientMessage:
+        if (answer_ping(connection, event))
+            return false;
+        // The close box, Close on the window menu, Alt+F4 and a pager's close
+        // all reach the program as WM_DELETE_WINDOW.
+        if (event.xclient.message_type == connection.atoms.WM_PROTOCOLS
+            && static_cast<Atom>(event.xclient.data.l[0]) == connection.atoms.WM_DELETE_WINDOW) {
+            out = { InputEvent::Kind::CloseRequest, {} };
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void X11Backend::State::board_event_during_error_box(XEvent& event)
+{
+    InputEvent translated;
+    if (!translate(event, translated))
+        return;
+    switch (translated.kind) {
+    case exposed_kind:
+        // The board's pixels stay as the form last painted them.
+        if (form)
+            image.put(connection, window, gc, form->Frame(), form->Frame().bounds());
+        break;
+    case InputEvent::Kind::CloseRequest:
+        pending.push_back(translated);
+        break;
+    default:
+        break; // the board takes no input while the box is open
+    }
+}
+
+X11Backend::X11Backend()
+    : m_x(std::make_unique<State>())
+    , m_previous_clock(install_clock(this))
+{
+}
+
+X11Backend::~X11Backend()
+{
+    close_window();
+    if (Display* display = m_x->display()) {
+        m_x->shapes.release(display);
+        XCloseDisplay(display);
+        m_x->connection.display = nullptr;
+    }
+    release_close_signals();
+    if (&clock() == this)
+        install_clock(m_previous_clock);
+}
+
+std::uint64_t X11Backend::monotonic_ms() const
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+std::uint32_t X11Backend::calendar_second() const { return static_cast<std::uint32_t>(std::time(nullptr)); }
+
+void X11Backend::initialize()
+{
+    if (m_x->display())
+        return;
+    open_connection(m_x->connection);
+    catch_close_signals();
+}
+
+void X11Backend::open_window(TForm const& form)
+{
+    if (!m_x->display())
+        throw Exception("Cannot create the window: there is no connection to the display.");
+    TopLevelSettings settings;
+    settings.title = form.Caption;
+    settings.left = form.Left;
+    settings.top = form.Top;
+    settings.width = form.ClientWidth();
+    settings.height = form.ClientHeight();
+    settings.fixed_size = !form.Resizable;
+    settings.close_box_only = !form.MinimizeBox && !form.MaximizeBox;
+    settings.stay_on_top = form.StayOnTop;
+    settings.icon = form.Icon.get();
+    long const events = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
+        | LeaveWindowMask | StructureNotifyMask;
+    State& x = *m_x;
+    x.window = create_top_level(x.connection, settings, events);
+    // Property changes only from here on: the window's own settings above
+    // would each come back as an event to read before the first frame.
+    XSelectInput(x.display(), x.window, events | PropertyChangeMask);
+    x.gc = XCreateGC(x.display(), x.window, 0, nullptr);
+    x.form = &form;
+    x.stay_on_top = form.StayOnTop;
+    XMapRaised(x.display(), x.window);
+    XFlush(x.display());
+}
+
+void X11Backend::close_window()
+{
+    State& x = *m_x;
+    if (x.window) {
+        x.image.release();
+        XFreeGC(x.display(), x.gc);
+        XDestroyWindow(x.display(), x.window);
+        XFlush(x.display());
+    }
+    x.window = 0;
+    x.gc = nullptr;
+    x.form = nullptr;
+    x.exposed = false;
+    x.mapped_once = false;
+    x.pending.clear();
+}
+
+bool X11Backend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event)
+{
+    State& x = *m_x;
+    Display* display = x.display();
+    if (!display)
+        return false;
+    for (;;) {
+        if (!x.pending.empty()) {
+            event = x.pending.front();
+            x.pending.pop_front();
+            return true;
+        }
+        if (take_close_request()) {
+            event = { InputEvent::Kind::CloseRequest, {} };
+            return true;
+        }
+        // XPending sends what is buffered and reads what has arrived; only
+        // when Xlib holds nothing more may the loop sleep on the socket.
+        while (XPending(display) > 0) {
+            XEvent xevent;
+            XNextEvent(display, &xevent);
+            if (x.translate(xevent, event))
+                return true;
+        }
+        std::optional<std::uint64_t> timeout_ms;
+        if (deadline_ms) {
+            std::uint64_t now = monotonic_ms();
+            if (*deadline_ms <= now)
+                return false;
+            timeout_ms = *deadline_ms - now;
+        }
+        wait_for_input(XConnectionNumber(display), timeout_ms);
+    }
+}
+
+void X11Backend::present(Framebuffer const& frame, std::span<Rect const> rects)
+{
+    // Until the window is on screen its pixels would be thrown away; the first
+    // exposure presents the whole frame.
+    State& x = *m_x;
+    if (!x.window || !x.exposed || rects.empty())
+        return;
+    for (Rect const& rect : rects) {
+        Rect r = rect.intersected(frame.bounds());
+        if (!r.empty())
+            x.image.put(x.connection, x.window, x.gc, frame, r);
+    }
+    // At once: a gauge drawn inside a long handler is seen moving.
+    XFlush(x.display());
+}
+
+void X11Backend::set_cursor(TCursor cursor)
+{
+    State& x = *m_x;
+    if (x.window)
+        XDefineCursor(x.display(), x.window, x.shapes.get(x.display(), cursor));
+}
+
+void X11Backend::show_error(std::string_view title, std::string_view message)
+{
+    State& x = *m_x;
+    if (!x.display())
+        return; // no display to show it on: the message went to standard error
+    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, [&x](XEvent const& event) {
+        XEvent copy = event;
+        x.board_event_during_error_box(copy);
+    });
+}
+
+}

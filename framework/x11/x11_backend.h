@@ -1,0 +1,39 @@
+// The real window on Linux, on Xlib: the client area is our framebuffer, put
+// into the window one changed rectangle at a time. Knows nothing of the
+// board. Xlib's headers stay out of this one: their macros (None, Expose, ...)
+// clash with the framework's names.
+#pragma once
+
+#include "framework/backend.h"
+#include "framework/clock.h"
+
+#include <deque>
+#include <memory>
+
+namespace fw::x11 {
+
+class X11Backend final : public Backend, public Clock {
+public:
+    X11Backend();
+    ~X11Backend() override;
+    X11Backend(X11Backend const&) = delete;
+    X11Backend& operator=(X11Backend const&) = delete;
+
+    std::uint64_t monotonic_ms() const override;
+    std::uint32_t calendar_second() const override;
+
+    void initialize() override;
+    void open_window(TForm const& form) override;
+    void close_window() override;
+    bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
+    void present(Framebuffer const& frame, std::span<Rect const> rects) override;
+    void set_cursor(TCursor cursor) override;
+    void show_error(std::string_view title, std::string_view message) override;
+
+private:
+    struct State; // the connection, the window and what draws into it
+    std::unique_ptr<State> m_x;
+    Clock const* m_previous_clock = nullptr;
+};
+
+}
