@@ -1,15 +1,14 @@
 #include "framework/controls.h"
 
+#include "framework/button_look.h"
 #include "framework/form.h"
 
 namespace fw {
 
 namespace {
 
-constexpr Rgb black { 0, 0, 0 };
-constexpr Rgb white { 255, 255, 255 };
-constexpr Rgb button_shadow { 128, 128, 128 };
-constexpr Rgb button_face { 192, 192, 192 };
+using button_look::black;
+using button_look::white;
 
 // Centred horizontally; the integer halving puts an odd pixel on the right.
 int centred_left(Rect const& box, std::string_view text, FontStyle style)
@@ -140,13 +139,13 @@ void TSpeedButton::Paint(Framebuffer& target, Rect const& clip) const
     if (!Enabled()) {
         // The greyed look: a white etch one pixel down and right, the caption in shadow grey.
         draw_text(target, left + 1, top + 1, m_caption, { Font.Style, white }, clip);
-        draw_text(target, left, top, m_caption, { Font.Style, button_shadow }, clip);
+        draw_text(target, left, top, m_caption, { Font.Style, button_look::shadow }, clip);
         return;
     }
     bool pressed = m_down && m_hot;
     if (pressed || m_hot) {
-        Rgb light = pressed ? button_shadow : white;
-        Rgb dark = pressed ? white : button_shadow;
+        Rgb light = pressed ? button_look::shadow : white;
+        Rgb dark = pressed ? white : button_look::shadow;
         target.fill_rect({ box.left, box.top, box.width, 1 }, light, clip);
         target.fill_rect({ box.left, box.top, 1, box.height }, light, clip);
         target.fill_rect({ box.left, box.bottom() - 1, box.width, 1 }, dark, clip);
@@ -159,7 +158,7 @@ void TSpeedButton::Paint(Framebuffer& target, Rect const& clip) const
 void TButton::Paint(Framebuffer& target, Rect const& clip) const
 {
     Rect box = BoundsRect();
-    target.fill_rect(box, button_face, clip);
+    target.fill_rect(box, button_look::face, clip);
     int top = box.top + (box.height - line_height(FontStyle::Regular)) / 2;
     draw_text(target, centred_left(box, Caption, FontStyle::Regular), top, Caption, { FontStyle::Regular, black }, clip);
 }

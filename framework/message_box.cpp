@@ -1,5 +1,7 @@
 #include "framework/message_box.h"
 
+#include "framework/button_look.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,10 +9,8 @@ namespace fw {
 
 namespace {
 
-constexpr Rgb black { 0, 0, 0 };
-constexpr Rgb white { 255, 255, 255 };
-constexpr Rgb button_shadow { 128, 128, 128 };
-constexpr Rgb button_face { 192, 192, 192 };
+using button_look::black;
+using button_look::white;
 constexpr Rgb sign_red { 200, 0, 0 };
 
 constexpr int margin = 12;
@@ -132,7 +132,7 @@ MessageBoxLayout layout_message_box(std::string_view message)
 void paint_message_box(Framebuffer& target, MessageBoxLayout const& layout, bool ok_pressed)
 {
     Rect all = target.bounds();
-    target.fill_rect(all, button_face, all);
+    target.fill_rect(all, button_look::face, all);
     paint_error_sign(target, layout.sign, all);
     for (std::size_t i = 0; i < layout.lines.size(); ++i)
         draw_text(target, layout.text_origin.x, layout.text_origin.y + static_cast<int>(i) * layout.line_step,
@@ -143,10 +143,10 @@ void paint_message_box(Framebuffer& target, MessageBoxLayout const& layout, bool
     fill_frame(target, button, black, black, all);
     Rect edge = inset(button, 1);
     if (ok_pressed) {
-        fill_frame(target, edge, button_shadow, button_shadow, all);
+        fill_frame(target, edge, button_look::shadow, button_look::shadow, all);
     } else {
         fill_frame(target, edge, white, black, all);
-        fill_frame(target, inset(edge, 1), button_face, button_shadow, all);
+        fill_frame(target, inset(edge, 1), button_look::face, button_look::shadow, all);
     }
     int shift = ok_pressed ? 1 : 0;
     std::string_view caption = "OK";

@@ -7,6 +7,7 @@
 #   usage: tests/e2e/display_failures_test.sh PROGRAM
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tools/x11/private_display.sh"
 [ "$#" -eq 1 ] || { echo "usage: $0 PROGRAM" >&2; exit 2; }
 program=$1
 [ -x "$program" ] || { echo "display_failures: $program is not an executable" >&2; exit 1; }
@@ -27,21 +28,11 @@ workdir=$(mktemp -d "${TMPDIR:-/tmp}/morvane-display-failures.XXXXXX")
 [ -d "$workdir" ] || { echo "display_failures: no scratch directory" >&2; exit 1; }
 xvfb=""
 pid=""
-stop() {
-    # Ends one process we started, by its id, forcing it after a bounded wait.
-    [ -n "$1" ] || return 0
-    kill "$1" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.05
-    done
-    kill -9 "$1" 2>/dev/null || true
-}
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
-    stop "$pid"
-    stop "$xvfb"
+    morvane_stop "$pid"
+    morvane_stop "$xvfb"
     rm -rf "$workdir"
     exit "$status"
 }
@@ -56,7 +47,6 @@ fail() {
     failures=$((failures + 1))
 }
 
-. "$here/../../tools/x11/private_display.sh"
 
 # start_display NAME [XVFB OPTION...]: a fresh Xvfb in its own folder.
 start_display() {
@@ -120,9 +110,9 @@ if wait_exit 5; then
 else
     fail "$case: still running 5 s after the start"
 fi
-stop "$pid"
+morvane_stop "$pid"
 pid=""
-stop "$xvfb"
+morvane_stop "$xvfb"
 xvfb=""
 
 case="connection cut by the X server"
@@ -135,15 +125,15 @@ if start_board; then
         fail "$case: still running 5 s after its connection was cut"
     fi
 fi
-stop "$pid"
+morvane_stop "$pid"
 pid=""
-stop "$xvfb"
+morvane_stop "$xvfb"
 xvfb=""
 
 case="X server ended"
 start_display ending
 if start_board; then
-    stop "$xvfb"
+    morvane_stop "$xvfb"
     xvfb=""
     if wait_exit 5; then
         check_ending "$case" "morvane: Lost the connection to the display"

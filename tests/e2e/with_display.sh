@@ -3,6 +3,7 @@
 # number with openbox as its window manager. Both are ended when the command
 # ends, fails or is interrupted; the command's status is this script's status.
 set -eu
+. "$(dirname "$0")/../../tools/x11/private_display.sh"
 
 if [ "$#" -eq 0 ]; then
     echo "usage: $0 command [arguments...]" >&2
@@ -14,24 +15,12 @@ xvfb_pid=""
 openbox_pid=""
 command_pid=""
 
-stop() {
-    # Ends one process we started, by its id, waiting a bounded time before forcing it.
-    pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.05
-    done
-    kill -9 "$pid" 2>/dev/null || true
-}
-
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
-    stop "$command_pid"
-    stop "$openbox_pid"
-    stop "$xvfb_pid"
+    morvane_stop "$command_pid"
+    morvane_stop "$openbox_pid"
+    morvane_stop "$xvfb_pid"
     rm -rf "$workdir"
     exit "$status"
 }
@@ -40,7 +29,6 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-. "$(dirname "$0")/../../tools/x11/private_display.sh"
 morvane_start_xvfb "$workdir" with_display -noreset || { xvfb_pid=$morvane_xvfb_pid; exit 1; }
 xvfb_pid=$morvane_xvfb_pid
 

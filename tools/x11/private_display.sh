@@ -1,5 +1,18 @@
 # A display of a script's own, for scripts to source: an Xvfb on a display
-# number it picks itself, never a fixed one that another server may hold.
+# number it picks itself, never a fixed one that another server may hold; and
+# the way to end what the script started there.
+
+# morvane_stop PID: ends one process the script started, by its id, forcing
+# it after a bounded wait. An empty PID, or one already gone, is fine.
+morvane_stop() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    kill -9 "$1" 2>/dev/null || true
+}
 
 # morvane_start_xvfb WORKDIR WHO [XVFB OPTION...]: starts Xvfb (1024x768,
 # 24 bits, no TCP) with its log in WORKDIR, sets morvane_xvfb_pid at once so
