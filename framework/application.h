@@ -19,8 +19,8 @@ public:
     TApplication(TApplication const&) = delete;
     TApplication& operator=(TApplication const&) = delete;
 
-    // Titles the exception display.
-    std::string Title = "Morvane";
+    // Titles the exception display: the program's name, as its window shows it.
+    std::string Title = "Morvane 3.0";
 
     void Initialize();
 
