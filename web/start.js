@@ -39,7 +39,15 @@
   // returns without doing so, the board could not start.
   Module.postRun = [
     () => {
-      if (!Module.board.running()) failToStart("The board could not start in this browser.");
+      if (!Module.board.running()) {
+        failToStart("The board could not start in this browser.");
+        return;
+      }
+      // Once the board is up, so that the precache does not compete with
+      // the program's own download for the first frame. Offline use is a
+      // bonus: the board runs without it.
+      if ("serviceWorker" in navigator && window.isSecureContext)
+        navigator.serviceWorker.register("sw.js").catch(() => {});
     },
   ];
 
@@ -47,9 +55,4 @@
   program.src = "morvane.js";
   program.addEventListener("error", () => failToStart("The board could not be loaded. Check the connection and reload the page."));
   document.body.append(program);
-
-  if ("serviceWorker" in navigator && window.isSecureContext) {
-    // Offline use is a bonus: the board runs without it.
-    navigator.serviceWorker.register("sw.js").catch(() => {});
-  }
 })();
