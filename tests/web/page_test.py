@@ -109,7 +109,10 @@ class Page(BrowserCase):
         self.assertEqual(self.browser.console_messages(), [], "a normal visit writes nothing to the console")
 
     def test_pointer_is_the_hand_over_lit_tiles_and_the_arrow_elsewhere(self):
-        self.open()
+        # Pinned, so that the advice run after the click lasts its full 5 s:
+        # on the real calendar it may end before the crossed tiles are visited,
+        # and all tiles are lit again.
+        self.open(scripts=[mw.pinned_date_script(mw.PINNED_SECOND)])
         arrow = ("default", "auto")  # over a canvas both are the arrow
 
         def check(cases):
