@@ -80,8 +80,6 @@ void TApplication::ShowException(Exception const& e) { m_backend.show_error(Titl
 
 void TApplication::Guarded(std::function<void()> const& handler)
 {
-    if (m_main_form)
-        m_main_form->HandlerStarting(clock().monotonic_ms());
     try {
         handler();
     } catch (Exception const& e) {

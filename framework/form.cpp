@@ -1,6 +1,7 @@
 #include "framework/form.h"
 
 #include "framework/application.h"
+#include "framework/clock.h"
 
 #include <algorithm>
 #include <utility>
@@ -143,13 +144,15 @@ void TForm::SleptUntil(std::uint64_t now_ms)
         timer->CatchUp(now_ms, false);
 }
 
-void TForm::HandlerStarting(std::uint64_t now_ms)
+void TForm::RunHandler(std::function<void()> const& handler)
 {
     // A tick due at this very millisecond is still to come in this turn, and
     // it now has something to show.
+    std::uint64_t now_ms = clock().monotonic_ms();
     for (auto const& timer : m_timers)
         timer->CatchUp(now_ms, true);
     ++m_handler_runs;
+    m_application.Guarded(handler);
 }
 
 void TForm::FireDueTimers(std::uint64_t now_ms)
@@ -177,7 +180,7 @@ void TForm::FireDueTimers(std::uint64_t now_ms)
             continue;
         }
         timer->Rearm(now_ms);
-        m_application.Guarded([timer] { timer->OnTimer(timer); });
+        RunHandler([timer] { timer->OnTimer(timer); });
         timer->Ticked();
     }
 }
@@ -196,7 +199,7 @@ void TForm::MouseUp(Point at)
     UpdateHot();
     if (pressed && pressed->Visible() && pressed->Enabled() && pressed->BoundsRect().contains(at)
         && m_frame.bounds().contains(at))
-        m_application.Guarded([pressed] { pressed->Click(); });
+        RunHandler([pressed] { pressed->Click(); });
 }
 
 void TForm::MouseMove(Point at)

@@ -10,6 +10,7 @@
 #include "framework/timer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,8 +79,7 @@ public:
     // The loop has reached `now_ms` and is about to wait: every tick of a
     // sleeping timer up to now was quiet.
     void SleptUntil(std::uint64_t now_ms);
-    // A handler is about to run: the timers that slept until now wake up.
-    void HandlerStarting(std::uint64_t now_ms);
+
     void MouseDown(Point at);
     void MouseUp(Point at);
     void MouseMove(Point at);
@@ -90,6 +90,9 @@ protected:
 
 private:
     void PaintRect(Rect const& rect);
+    // Runs a click or tick handler, guarded; the timers that slept until now
+    // wake up first, since it may change what they show.
+    void RunHandler(std::function<void()> const& handler);
     void SettleChanged();
     void UpdateHot();
     void UpdateCursor();
