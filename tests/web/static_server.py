@@ -4,7 +4,9 @@
 Serves one folder on 127.0.0.1, on a port the system picks, and prints that
 port on its first line of standard output once it accepts connections, so
 that no two runs ever race for a fixed port. Like a static host it sends
-gzip to a browser that accepts it, and it keeps no cache of its own.
+gzip to a browser that accepts it, compressed once per version of a file
+(as hosts keep compressed copies, instead of compressing every response
+anew), and it tells the browser to check back every time (no-cache).
 With MORVANE_SERVER_LOG set, it appends each response's path and body
 bytes, as sent, to that file.
 
@@ -14,6 +16,7 @@ import gzip
 import http.server
 import os
 import sys
+import threading
 
 # The types a static host must send for the site to work: a wasm module is
 # only compiled while streaming when it comes as application/wasm.
@@ -31,8 +34,45 @@ TYPES = {
 # Already compressed, or too small to gain from it.
 NOT_COMPRESSED = {".png", ".ico"}
 
+_compressed = {}  # path -> ((mtime_ns, size), gzip body)
+_compressed_lock = threading.Lock()
+
+
+def read_body(path, gzipped):
+    """The file's bytes, or its gzip -9 bytes, compressed once per version."""
+    with open(path, "rb") as f:
+        stat = os.fstat(f.fileno())
+        body = f.read()
+    if not gzipped:
+        return body
+    version = (stat.st_mtime_ns, stat.st_size)
+    with _compressed_lock:
+        kept = _compressed.get(path)
+    if kept and kept[0] == version:
+        return kept[1]
+    body = gzip.compress(body, 9, mtime=0)
+    with _compressed_lock:
+        _compressed[path] = (version, body)
+    return body
+
+
+def compress_all(folder):
+    """Compresses every file up front, as a host that deploys compressed copies."""
+    for directory, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(directory, name)
+            if os.path.splitext(name)[1] not in NOT_COMPRESSED:
+                read_body(path, True)
+
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # Connections kept open between requests, as every host keeps them: a new
+    # connection for each file made the page's loads wait on the server.
+    protocol_version = "HTTP/1.1"
+    # The body goes out at once after the headers, not after the browser's
+    # delayed acknowledgement of them (up to 40 ms on Linux).
+    disable_nagle_algorithm = True
+
     def guess_type(self, path):
         return TYPES.get(os.path.splitext(path)[1], "application/octet-stream")
 
@@ -43,15 +83,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if not os.path.isfile(path):
             self.send_error(404, "Not found")
             return None
-        with open(path, "rb") as f:
-            body = f.read()
         extension = os.path.splitext(path)[1]
-        accepts_gzip = "gzip" in self.headers.get("Accept-Encoding", "")
+        gzipped = "gzip" in self.headers.get("Accept-Encoding", "") and extension not in NOT_COMPRESSED
+        body = read_body(path, gzipped)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Cache-Control", "no-cache")
-        if accepts_gzip and extension not in NOT_COMPRESSED:
-            body = gzip.compress(body, 9, mtime=0)
+        if gzipped:
             self.send_header("Content-Encoding", "gzip")
             self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
@@ -85,6 +123,7 @@ def main():
         print("usage: static_server.py FOLDER (an existing folder)", file=sys.stderr)
         return 2
     folder = os.path.abspath(sys.argv[1])
+    compress_all(folder)
 
     def handler(*args, **kwargs):
         return Handler(*args, directory=folder, **kwargs)
