@@ -28,12 +28,20 @@
   // window, so the size asked must already be the right one. Whatever the
   // window turns out to be is learnt, and kept for the next visit.
   const FRAME_KEY = "morvane.floatingFrame";
-  const frame = { width: 0, height: 0 };
-  try {
-    const kept = JSON.parse(localStorage.getItem(FRAME_KEY));
-    if (kept && Number.isInteger(kept.width) && Number.isInteger(kept.height)) Object.assign(frame, kept);
-  } catch {
-    // Nothing kept, or storage is off: the measured default serves.
+  let frame = null;
+
+  // Read at the first float, not at load: the page's first use of storage
+  // waits on the browser.
+  function keptFrame() {
+    if (frame) return frame;
+    frame = { width: 0, height: 0 };
+    try {
+      const kept = JSON.parse(localStorage.getItem(FRAME_KEY));
+      if (kept && Number.isInteger(kept.width) && Number.isInteger(kept.height)) Object.assign(frame, kept);
+    } catch {
+      // Nothing kept, or storage is off: the measured default serves.
+    }
+    return frame;
   }
 
   function learnFrame(asked, floating) {
@@ -57,7 +65,7 @@
 
   async function float() {
     button.disabled = true;
-    const asked = { width: BOARD_WIDTH + frame.width, height: BOARD_HEIGHT + frame.height };
+    const asked = { width: BOARD_WIDTH + keptFrame().width, height: BOARD_HEIGHT + keptFrame().height };
     let floating;
     try {
       floating = await window.documentPictureInPicture.requestWindow(asked);

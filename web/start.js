@@ -1,14 +1,19 @@
-// Starts the board: checks that this browser can run it, then loads the
-// program, and registers the service worker that keeps the site offline.
+// Starts the board: checks that this browser can run it and prepares the
+// program's start (morvane.js, the page's next script, runs it), then,
+// once the board is on screen, registers the service worker that keeps the
+// site offline.
 "use strict";
 
 (() => {
   const root = document.documentElement;
   const canvas = document.getElementById("board");
   const failure = document.getElementById("startup-failure");
+  const Module = window.Module;
 
   // A clear message in place of the board, never a blank or half-drawn one.
+  // The first reason given is the one shown.
   function failToStart(text) {
+    if (root.dataset.board === "failed") return;
     canvas.hidden = true;
     document.getElementById("float-controls").hidden = true;
     failure.textContent = text;
@@ -16,25 +21,37 @@
     root.dataset.board = "failed";
   }
 
+  // Asked of the board's own canvas, with the board's own options: the
+  // board then draws through this same context.
   function canDraw() {
     try {
-      return document.createElement("canvas").getContext("2d") !== null;
+      return canvas.getContext("2d", { alpha: false }) !== null;
     } catch {
       return false;
     }
   }
 
+  function cannotStart(text) {
+    failToStart(text);
+    // The program is then neither compiled nor run.
+    Module.instantiateWasm = () => ({});
+  }
+
+  function registerServiceWorker() {
+    if ("serviceWorker" in navigator && window.isSecureContext)
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
+
+  Module.onAbort = () => failToStart("The board stopped because of an internal error. Reload the page to start it again.");
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
-    failToStart("This browser cannot run the board: it has no WebAssembly. Current Chrome, Edge, Firefox and Safari all run it.");
+    cannotStart("This browser cannot run the board: it has no WebAssembly. Current Chrome, Edge, Firefox and Safari all run it.");
     return;
   }
   if (!canDraw()) {
-    failToStart("This browser cannot draw the board: it has no 2D canvas. Current Chrome, Edge, Firefox and Safari all draw it.");
+    cannotStart("This browser cannot draw the board: it has no 2D canvas. Current Chrome, Edge, Firefox and Safari all draw it.");
     return;
   }
 
-  const Module = window.Module;
-  Module.onAbort = () => failToStart("The board stopped because of an internal error. Reload the page to start it again.");
   // main() hands the loop to the page once the board is shown; when it
   // returns without doing so, the board could not start.
   Module.postRun = [
@@ -43,16 +60,14 @@
         failToStart("The board could not start in this browser.");
         return;
       }
-      // Once the board is up, so that the precache does not compete with
-      // the program's own download for the first frame. Offline use is a
-      // bonus: the board runs without it.
-      if ("serviceWorker" in navigator && window.isSecureContext)
-        navigator.serviceWorker.register("sw.js").catch(() => {});
+      // After the frame that shows the board, so that neither the worker's
+      // start nor its precache competes with the first frame. Offline use
+      // is a bonus: the board runs without it.
+      requestAnimationFrame(() => setTimeout(registerServiceWorker, 0));
     },
   ];
 
-  const program = document.createElement("script");
-  program.src = "morvane.js";
-  program.addEventListener("error", () => failToStart("The board could not be loaded. Check the connection and reload the page."));
-  document.body.append(program);
+  // morvane.js comes after this script, which so hears of its failed load.
+  document.querySelector('script[src="morvane.js"]').addEventListener("error", () =>
+    failToStart("The board could not be loaded. Check the connection and reload the page."));
 })();

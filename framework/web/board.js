@@ -116,8 +116,10 @@
       return context !== null;
     },
     open(width, height) {
-      canvas.width = width;
-      canvas.height = height;
+      // Setting a canvas's size, even to the one it has, drops its pixels
+      // and the context's buffer.
+      if (canvas.width !== width) canvas.width = width;
+      if (canvas.height !== height) canvas.height = height;
     },
     // Copies `width` x `height` RGBA pixels at `at` in the program's memory
     // to (x, y) on the canvas.
