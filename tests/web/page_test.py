@@ -2,13 +2,14 @@
 """The site in a real Chromium (headless, one device pixel per CSS pixel),
 served on a free port: the page, the start picture against the headless
 renderer's, pointer shapes, spins and their advice on a pinned calendar, the
-error dialog, the page without Document Picture-in-Picture, and an offline
-reload through the service worker.
+error dialog, the page without Document Picture-in-Picture, start-up
+failures, and an offline reload through the service worker.
 
 Environment: MORVANE_WEB_SITE (the built site), MORVANE_WEB_SITE_TEST (the
 site with its test hook), MORVANE_BOARD_REFERENCE (the program, built for
 node, that prints a headless reference picture) and MORVANE_NODE."""
 import os
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -265,6 +266,51 @@ class WithoutPictureInPicture(BrowserCase):
         button = driver.find_element("id", "keep-on-top")
         self.assertEqual(button.text, "Keep on top")
         self.assertTrue(button.is_displayed() and button.is_enabled())
+
+
+class StartupFailure(BrowserCase):
+    """A browser that cannot run the board, or a program that does not load,
+    gets a message in the board's place: never a blank or half-drawn board."""
+
+    def failed_start(self, scripts=(), server=None):
+        browser = mw.Browser(window_size=(800, 600), scripts=scripts)
+        self.addCleanup(browser.close)
+        driver = browser.driver
+        driver.get((server or self.server).url())
+        state = mw.wait_until(lambda: mw.board_state(driver), 10)
+        self.assertEqual(state, "failed")
+        # Whatever comes later, such as the program's own start, changes nothing.
+        time.sleep(1)
+        return driver.execute_script("""
+const failure = document.getElementById('startup-failure');
+return { state: document.documentElement.dataset.board, message: failure.hidden ? null : failure.textContent,
+         boardShown: !document.getElementById('board').hidden,
+         started: !!(window.Module && window.Module.board && window.Module.board.running()) };""")
+
+    def test_a_browser_that_cannot_run_or_draw_the_board_is_told_why(self):
+        cases = [
+            ("no WebAssembly", "delete window.WebAssembly;", "it has no WebAssembly"),
+            ("no 2D canvas", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
+             "it has no 2D canvas"),
+        ]
+        for what, script, reason in cases:
+            with self.subTest(what):
+                seen = self.failed_start(scripts=[script])
+                self.assertEqual(seen["state"], "failed")
+                self.assertIn(reason, seen["message"] or "")
+                self.assertFalse(seen["boardShown"], "the board's canvas is hidden")
+                self.assertFalse(seen["started"], "the program did not start")
+
+    def test_a_program_that_does_not_load_is_told_so(self):
+        with tempfile.TemporaryDirectory(prefix="morvane-site-") as folder:
+            copy = os.path.join(folder, "site")
+            shutil.copytree(site(self.SITE_VARIABLE), copy)
+            os.unlink(os.path.join(copy, "morvane.js"))
+            server = mw.StaticServer(copy)
+            self.addCleanup(server.stop)
+            seen = self.failed_start(server=server)
+        self.assertIn("could not be loaded", seen["message"] or "")
+        self.assertFalse(seen["boardShown"])
 
 
 class Offline(BrowserCase):
