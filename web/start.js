@@ -60,10 +60,12 @@
         failToStart("The board could not start in this browser.");
         return;
       }
-      // After the frame that shows the board, so that neither the worker's
-      // start nor its precache competes with the first frame. Offline use
-      // is a bonus: the board runs without it.
-      requestAnimationFrame(() => setTimeout(registerServiceWorker, 0));
+      // Once the page is idle, after the frames that show the board: its
+      // registration takes the page's main thread for some milliseconds,
+      // and the worker's precache fetches every file again. Offline use is
+      // a bonus: the board runs without it.
+      if ("requestIdleCallback" in window) requestIdleCallback(registerServiceWorker, { timeout: 2000 });
+      else setTimeout(registerServiceWorker, 500);
     },
   ];
 
