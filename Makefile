@@ -86,7 +86,7 @@ bench-windows: build windows
 
 # The site against a bare page (bench/web/) in the same Chromium, with real
 # windows on a private Xvfb with openbox; RUNS alternating runs of each.
-RUNS ?= 3
+RUNS ?= 7
 bench-web: web
 	PYTHONDONTWRITEBYTECODE=1 ./tests/e2e/with_display.sh /usr/bin/python3 bench/web/compare_web.py build/web/site $(RUNS)
 

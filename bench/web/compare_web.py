@@ -19,7 +19,7 @@ profile and its own server on a free port:
 Prints the medians, the ratios and the goals; exits non-zero when a run
 failed or a goal is missed.
 
-usage: compare_web.py SITE_FOLDER [RUNS]   (RUNS alternating runs, default 3)"""
+usage: compare_web.py SITE_FOLDER [RUNS]   (RUNS alternating runs, default 7)"""
 import gzip
 import os
 import statistics
@@ -152,7 +152,9 @@ def main():
         print("usage: compare_web.py SITE_FOLDER [RUNS] (a built site: make web)", file=sys.stderr)
         return 2
     site = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 3
+    # First pixels vary by a third between runs on a 2-core machine: seven
+    # pairs by default, so that one slow run does not decide the median.
+    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 7
     missing = mw.missing_tools()
     if missing:
         print("compare_web: " + missing, file=sys.stderr)
@@ -198,6 +200,12 @@ def main():
     print("first board pixels on screen: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
         first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL,
         verdict(first[1] <= FIRST_PIXELS_GOAL * first[0], "first pixels")))
+    # The spread says how much one median can be trusted on this machine.
+    singles = {name: sorted(r["first_pixels_ms"] for r in results[name]) for name in results}
+    print("  single runs: bare %.0f-%.0f ms, site %.0f-%.0f ms; site/bare of each alternating pair: %s" % (
+        singles["bare"][0], singles["bare"][-1], singles["site"][0], singles["site"][-1],
+        " ".join("%.2f" % (s["first_pixels_ms"] / b["first_pixels_ms"])
+                 for b, s in zip(results["bare"], results["site"]))))
     cpu = (median("bare", "idle_cpu_ms"), median("site", "idle_cpu_ms"))
     print("renderer CPU over %d s idle: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
         IDLE_S, cpu[0], cpu[1], cpu[1] / cpu[0], IDLE_CPU_GOAL,
