@@ -13,7 +13,7 @@ set(MORVANE_WEB_STACK 65536 CACHE STRING "The page's C++ stack in bytes")
 # The code is compiled at -O2, not for size: -Oz left a start-up of 326
 # small functions, each compiled by the browser on its first call (Chromium
 # compiles a module's functions lazily), against 128 at -O2, which halved
-# the time from the module's arrival to the first frame for 2.5 KB more
+# the time from the module's arrival to the first frame for 2.4 KB more
 # gzip. The link still makes the module and its JavaScript as small as it
 # can.
 set(MORVANE_WEB_LINK_OPTIONS

@@ -1,7 +1,7 @@
 // Starts the board: checks that this browser can run it and prepares the
 // program's start (morvane.js, the page's next script, runs it), then,
-// once the board is on screen, registers the service worker that keeps the
-// site offline.
+// once the board is up and the page idle, registers the service worker that
+// keeps the site offline.
 "use strict";
 
 (() => {
