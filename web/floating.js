@@ -65,7 +65,8 @@
 
   async function float() {
     button.disabled = true;
-    const asked = { width: BOARD_WIDTH + keptFrame().width, height: BOARD_HEIGHT + keptFrame().height };
+    const kept = keptFrame();
+    const asked = { width: BOARD_WIDTH + kept.width, height: BOARD_HEIGHT + kept.height };
     let floating;
     try {
       floating = await window.documentPictureInPicture.requestWindow(asked);

@@ -40,16 +40,17 @@ _compressed_lock = threading.Lock()
 
 def read_body(path, gzipped):
     """The file's bytes, or its gzip -9 bytes, compressed once per version."""
+    if gzipped:
+        stat = os.stat(path)
+        version = (stat.st_mtime_ns, stat.st_size)
+        with _compressed_lock:
+            kept = _compressed.get(path)
+        if kept and kept[0] == version:
+            return kept[1]
     with open(path, "rb") as f:
-        stat = os.fstat(f.fileno())
         body = f.read()
     if not gzipped:
         return body
-    version = (stat.st_mtime_ns, stat.st_size)
-    with _compressed_lock:
-        kept = _compressed.get(path)
-    if kept and kept[0] == version:
-        return kept[1]
     body = gzip.compress(body, 9, mtime=0)
     with _compressed_lock:
         _compressed[path] = (version, body)
