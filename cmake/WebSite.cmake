@@ -103,6 +103,8 @@ endfunction()
 
 add_library(morvane_framework_web STATIC framework/web/web_backend.cpp framework/web/page_loop.cpp)
 target_link_libraries(morvane_framework_web PUBLIC morvane_framework)
+# Built as the framework is, with memory.fill and memory.copy.
+target_compile_options(morvane_framework_web PRIVATE -mbulk-memory)
 
 add_executable(morvane app/main.cpp)
 target_link_libraries(morvane PRIVATE morvane_entry morvane_framework_web)
