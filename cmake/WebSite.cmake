@@ -26,16 +26,17 @@ set(MORVANE_WEB_LINK_OPTIONS
     -sMALLOC=emmalloc
     -sDYNAMIC_EXECUTION=0 # no eval: the page's Content-Security-Policy allows none
     -sTEXTDECODER=2
-    -sSUPPORT_LONGJMP=0)
+    -sSUPPORT_LONGJMP=0
+    -sSTRICT_JS=1) # it ends page.js, whose first script asks for strict mode
 
 set(MORVANE_WEB_PAGE_FILES
     ${CMAKE_SOURCE_DIR}/web/index.html
     ${CMAKE_SOURCE_DIR}/web/page.css
     ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
-# The page's scripts, in the order they run, go out as one file, page.js: a
-# browser opens at most six connections to a host over HTTP/1.1, and the
-# page, its style sheet, these, the program, its module and the manifest
-# would otherwise take seven.
+# The page's scripts, in the order they run, go out with the program's own
+# JavaScript as one file, page.js: a browser opens at most six connections to
+# a host over HTTP/1.1, and each script more is a request more before the
+# board can start.
 set(MORVANE_WEB_PAGE_SCRIPTS
     ${CMAKE_SOURCE_DIR}/framework/web/board.js
     ${CMAKE_SOURCE_DIR}/web/floating.js
@@ -58,18 +59,25 @@ foreach(scale_size 1:32 6:192 16:512)
     list(APPEND MORVANE_WEB_ICONS ${icon})
 endforeach()
 
-# One site in ${CMAKE_BINARY_DIR}/${folder}, from `program` (whose .js and
-# .wasm go there as morvane.js and morvane.wasm) and the page's files.
+# One site in ${CMAKE_BINARY_DIR}/${folder}, from `program` and the page's
+# files. The program is linked beside the site, in ${folder}-program/; its
+# module goes into the site as morvane.wasm, and its JavaScript at the end of
+# page.js.
 function(morvane_web_site target folder program)
     set(site ${CMAKE_BINARY_DIR}/${folder})
+    set(linked ${CMAKE_BINARY_DIR}/${folder}-program)
     set_target_properties(${program} PROPERTIES
         OUTPUT_NAME morvane
         SUFFIX .js
-        RUNTIME_OUTPUT_DIRECTORY ${site})
+        RUNTIME_OUTPUT_DIRECTORY ${linked})
     target_link_options(${program} PRIVATE ${MORVANE_WEB_LINK_OPTIONS})
 
-    set(copied "")
-    set(names morvane.js morvane.wasm)
+    add_custom_command(
+        OUTPUT ${site}/morvane.wasm
+        COMMAND ${CMAKE_COMMAND} -E copy ${linked}/morvane.wasm ${site}/morvane.wasm
+        DEPENDS ${program})
+    set(copied ${site}/morvane.wasm)
+    set(names morvane.wasm)
     foreach(source IN LISTS MORVANE_WEB_PAGE_FILES MORVANE_WEB_ICONS)
         get_filename_component(name ${source} NAME)
         add_custom_command(
@@ -80,13 +88,14 @@ function(morvane_web_site target folder program)
         list(APPEND names ${name})
     endforeach()
 
-    string(REPLACE ";" "\\;" scripts_argument "${MORVANE_WEB_PAGE_SCRIPTS}")
+    set(scripts ${MORVANE_WEB_PAGE_SCRIPTS} ${linked}/morvane.js)
+    string(REPLACE ";" "\\;" scripts_argument "${scripts}")
     add_custom_command(
         OUTPUT ${site}/page.js
         COMMAND ${CMAKE_COMMAND} -DOUTPUT=${site}/page.js "-DINPUTS=${scripts_argument}"
             -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
-        DEPENDS ${MORVANE_WEB_PAGE_SCRIPTS} ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
-        COMMENT "Joining the page's scripts of ${folder}")
+        DEPENDS ${MORVANE_WEB_PAGE_SCRIPTS} ${program} ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
+        COMMENT "Joining the page's scripts and the program of ${folder}")
     list(APPEND copied ${site}/page.js)
     list(APPEND names page.js)
 

@@ -1,7 +1,7 @@
 // Starts the board: checks that this browser can run it and prepares the
-// program's start (morvane.js, the page's next script, runs it), then,
-// once the board is up and the page idle, registers the service worker that
-// keeps the site offline.
+// program's start (the program's own JavaScript, which follows in page.js,
+// runs it), then, once the board is up and the page idle, registers the
+// service worker that keeps the site offline.
 "use strict";
 
 (() => {
@@ -42,7 +42,18 @@
       navigator.serviceWorker.register("sw.js").catch(() => {});
   }
 
-  Module.onAbort = () => failToStart("The board stopped because of an internal error. Reload the page to start it again.");
+  // Until the module is in, a stop is a failed load: most likely the
+  // connection dropped while the page was loading.
+  let loaded = false;
+  Module.onRuntimeInitialized = () => {
+    loaded = true;
+  };
+  Module.onAbort = () =>
+    failToStart(
+      loaded
+        ? "The board stopped because of an internal error. Reload the page to start it again."
+        : "The board could not be loaded. Check the connection and reload the page.",
+    );
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     cannotStart("This browser cannot run the board: it has no WebAssembly. Current Chrome, Edge, Firefox and Safari all run it.");
     return;
@@ -68,8 +79,4 @@
       else setTimeout(registerServiceWorker, 500);
     },
   ];
-
-  // morvane.js comes after this script, which so hears of its failed load.
-  document.querySelector('script[src="morvane.js"]').addEventListener("error", () =>
-    failToStart("The board could not be loaded. Check the connection and reload the page."));
 })();

@@ -305,7 +305,7 @@ return { state: document.documentElement.dataset.board, message: failure.hidden 
         with tempfile.TemporaryDirectory(prefix="morvane-site-") as folder:
             copy = os.path.join(folder, "site")
             shutil.copytree(site(self.SITE_VARIABLE), copy)
-            os.unlink(os.path.join(copy, "morvane.js"))
+            os.unlink(os.path.join(copy, "morvane.wasm"))
             server = mw.StaticServer(copy)
             self.addCleanup(server.stop)
             seen = self.failed_start(server=server)

@@ -113,7 +113,8 @@ check(JSON.stringify([...precached].sort()) === JSON.stringify(["./", ...files].
 if (testSite) {
   for (const name of files) {
     const same = fs.readFileSync(path.join(testSite, name)).equals(read(name));
-    const program = name === "morvane.js" || name === "morvane.wasm";
+    // page.js ends with the program's own JavaScript.
+    const program = name === "page.js" || name === "morvane.wasm";
     check(program || same, `the test site's ${name} differs from the site's`);
   }
   const testWorker = fs.readFileSync(path.join(testSite, "sw.js")).toString();
