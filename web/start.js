@@ -1,7 +1,7 @@
 // Starts the board: checks that this browser can run it and prepares the
 // program's start (the program's own JavaScript, which follows in page.js,
-// runs it), then, once the board is up and the page idle, registers the
-// service worker that keeps the site offline.
+// runs it), then, once the board is up and the page idle, offers the site as
+// an app: its manifest, and the service worker that keeps it offline.
 "use strict";
 
 (() => {
@@ -37,7 +37,14 @@
     Module.instantiateWasm = () => ({});
   }
 
-  function registerServiceWorker() {
+  // What makes the site an app: its manifest, and the service worker that
+  // keeps it offline. Neither is needed to show or use the board; the
+  // manifest's request, made with the page's own, held up the board's files.
+  function offerApp() {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
     if ("serviceWorker" in navigator && window.isSecureContext)
       navigator.serviceWorker.register("sw.js").catch(() => {});
   }
@@ -71,12 +78,11 @@
         failToStart("The board could not start in this browser.");
         return;
       }
-      // Once the page is idle, after the frames that show the board: its
-      // registration takes the page's main thread for some milliseconds,
-      // and the worker's precache fetches every file again. Offline use is
-      // a bonus: the board runs without it.
-      if ("requestIdleCallback" in window) requestIdleCallback(registerServiceWorker, { timeout: 2000 });
-      else setTimeout(registerServiceWorker, 500);
+      // Once the page is idle, after the frames that show the board: the
+      // worker's registration takes the page's main thread for some
+      // milliseconds, and its precache fetches every file again.
+      if ("requestIdleCallback" in window) requestIdleCallback(offerApp, { timeout: 2000 });
+      else setTimeout(offerApp, 500);
     },
   ];
 })();

@@ -314,7 +314,7 @@ return { state: document.documentElement.dataset.board, message: failure.hidden 
 
 
 class Offline(BrowserCase):
-    def test_after_a_first_visit_the_board_opens_with_the_server_stopped(self):
+    def test_once_the_board_runs_the_site_is_an_app_that_opens_with_the_server_stopped(self):
         # A server of this test's own, stopped halfway.
         server = mw.StaticServer(site(self.SITE_VARIABLE))
         self.addCleanup(server.stop)
@@ -325,6 +325,17 @@ if (!('serviceWorker' in navigator)) { done('no service worker support'); return
 setTimeout(() => done('no active service worker within 20 s'), 20000);
 navigator.serviceWorker.ready.then(r => done(r.active ? 'active' : 'not active'));""")
         self.assertEqual(ready, "active")
+        # The page links its manifest once the board runs, as the browser
+        # reads it to offer installing the site.
+        def linked_manifest():
+            manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
+            return manifest if manifest.get("url") else None
+
+        manifest = mw.wait_until(linked_manifest, 5)
+        self.assertIsNotNone(manifest, "no manifest linked within 5 s of the board's start")
+        self.assertEqual(manifest["url"], server.url("manifest.webmanifest"))
+        self.assertEqual(manifest["errors"], [])
+        self.assertIn('"display": "standalone"', manifest["data"])
 
         port = server.port
         server.stop()
