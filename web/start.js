@@ -31,6 +31,23 @@
     }
   }
 
+  // The module uses WebAssembly's exceptions and bulk memory, which every
+  // current browser has; an older engine could not compile it, and would
+  // otherwise be taken for a failed load. Each probe is the least module
+  // that uses the feature: a try block under an exception tag, a memory.fill.
+  const FEATURE_PROBES = [
+    [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 13, 3, 1, 0, 0, 10, 7, 1, 5, 0, 6, 64, 11, 11],
+    [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 0, 10, 13, 1, 11, 0, 65, 0, 65, 0, 65, 0, 252, 11, 0, 11],
+  ];
+
+  function hasFeatures() {
+    try {
+      return FEATURE_PROBES.every((bytes) => WebAssembly.validate(new Uint8Array(bytes)));
+    } catch {
+      return false;
+    }
+  }
+
   function cannotStart(text) {
     failToStart(text);
     // The program is then neither compiled nor run.
@@ -63,6 +80,10 @@
     );
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     cannotStart("This browser cannot run the board: it has no WebAssembly. Current Chrome, Edge, Firefox and Safari all run it.");
+    return;
+  }
+  if (!hasFeatures()) {
+    cannotStart("This browser cannot run the board: its WebAssembly is too old. Current Chrome, Edge, Firefox and Safari all run it.");
     return;
   }
   if (!canDraw()) {
