@@ -32,9 +32,11 @@
   }
 
   // The module uses WebAssembly's exceptions and bulk memory, which every
-  // current browser has; an older engine could not compile it, and would
-  // otherwise be taken for a failed load. Each probe is the least module
-  // that uses the feature: a try block under an exception tag, a memory.fill.
+  // current browser has; an older engine cannot compile it. Asked only once
+  // the module has failed, so that such an engine is not taken for a failed
+  // load, and a browser that runs the board pays nothing for the question.
+  // Each probe is the least module that uses the feature: a try block under
+  // an exception tag, a memory.fill.
   const FEATURE_PROBES = [
     [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 13, 3, 1, 0, 0, 10, 7, 1, 5, 0, 6, 64, 11, 11],
     [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 0, 10, 13, 1, 11, 0, 65, 0, 65, 0, 65, 0, 252, 11, 0, 11],
@@ -67,23 +69,22 @@
   }
 
   // Until the module is in, a stop is a failed load: most likely the
-  // connection dropped while the page was loading.
+  // connection dropped while the page was loading, unless this browser's
+  // WebAssembly is too old to compile the module.
   let loaded = false;
   Module.onRuntimeInitialized = () => {
     loaded = true;
   };
-  Module.onAbort = () =>
-    failToStart(
-      loaded
-        ? "The board stopped because of an internal error. Reload the page to start it again."
-        : "The board could not be loaded. Check the connection and reload the page.",
-    );
+  Module.onAbort = () => {
+    if (loaded)
+      failToStart("The board stopped because of an internal error. Reload the page to start it again.");
+    else if (!hasFeatures())
+      failToStart("This browser cannot run the board: its WebAssembly is too old. Current Chrome, Edge, Firefox and Safari all run it.");
+    else
+      failToStart("The board could not be loaded. Check the connection and reload the page.");
+  };
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
     cannotStart("This browser cannot run the board: it has no WebAssembly. Current Chrome, Edge, Firefox and Safari all run it.");
-    return;
-  }
-  if (!hasFeatures()) {
-    cannotStart("This browser cannot run the board: its WebAssembly is too old. Current Chrome, Edge, Firefox and Safari all run it.");
     return;
   }
   if (!canDraw()) {

@@ -290,8 +290,13 @@ return { state: document.documentElement.dataset.board, message: failure.hidden 
     def test_a_browser_that_cannot_run_or_draw_the_board_is_told_why(self):
         cases = [
             ("no WebAssembly", "delete window.WebAssembly;", "it has no WebAssembly"),
+            # As an engine without them: the module does not compile, and
+            # neither feature validates.
             ("WebAssembly without exceptions or bulk memory",
-             "WebAssembly.validate = function () { return false; };", "its WebAssembly is too old"),
+             "WebAssembly.validate = function () { return false; };"
+             "WebAssembly.instantiateStreaming = WebAssembly.instantiate = function () {"
+             "  return Promise.reject(new WebAssembly.CompileError('invalid opcode')); };",
+             "its WebAssembly is too old"),
             ("no 2D canvas", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
              "it has no 2D canvas"),
         ]
