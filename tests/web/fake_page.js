@@ -12,8 +12,20 @@ Module.fake = {
   turnsStarted: 0,
 };
 
-performance.now = () => Module.fake.nowMs;
-Date.now = () => Module.fake.dateMs;
+// Defined rather than assigned: some node versions (18) make
+// performance.now read-only, and an assignment would leave the real clock.
+Object.defineProperty(performance, "now", {
+  value: () => Module.fake.nowMs,
+  configurable: true,
+  writable: true,
+});
+Object.defineProperty(Date, "now", {
+  value: () => Module.fake.dateMs,
+  configurable: true,
+  writable: true,
+});
+if (performance.now() !== Module.fake.nowMs || Date.now() !== Module.fake.dateMs)
+  throw new Error("fake_page: the page's clocks could not be replaced");
 
 Module.board = {
   attach: () => Module.fake.canDraw,
