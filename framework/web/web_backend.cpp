@@ -11,6 +11,11 @@
 
 // The page's side of each call lives in board.js, reached as Module.board.
 // clang-format off
+// Newer Emscripten links a runtime helper only when the code that calls it
+// says so; older versions, without EM_JS_DEPS, always link these.
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(morvane_web_backend, "$UTF8ToString");
+#endif
 EM_JS(double, js_monotonic_ms, (), { return performance.now(); });
 EM_JS(double, js_calendar_ms, (), { return Date.now(); });
 EM_JS(int, js_attach, (), { return Module.board && Module.board.attach() ? 1 : 0; });

@@ -9,6 +9,11 @@
 #include <string>
 
 // clang-format off
+// Newer Emscripten links a runtime helper only when the code that calls it
+// says so; older versions, without EM_JS_DEPS, always link these.
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(morvane_raise_hook, "$lengthBytesUTF8,$stringToUTF8");
+#endif
 EM_JS(int, js_raise_message_length, (), { return lengthBytesUTF8(Module.board.raiseMessage || ""); });
 EM_JS(void, js_copy_raise_message, (char* into, int capacity), {
     stringToUTF8(Module.board.raiseMessage || "", into, capacity);

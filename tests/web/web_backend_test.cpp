@@ -15,6 +15,11 @@
 #include <vector>
 
 // clang-format off
+// Newer Emscripten links a runtime helper only when the code that calls it
+// says so; older versions, without EM_JS_DEPS, always link these.
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(morvane_web_backend_test, "$UTF8ToString");
+#endif
 EM_JS(void, fake_reset, (), {
     Module.fake.presents = []; Module.fake.errors = []; Module.fake.hand = null; Module.fake.canDraw = true;
 });
