@@ -37,7 +37,7 @@ xvfb_pid=$morvane_xvfb_pid
 # mapped earlier, while it sets itself up, can go unmanaged (seen: about one
 # start in ten, the window left unmapped with no WM_STATE), so the command
 # waits for that, not for _NET_SUPPORTING_WM_CHECK, which comes sooner.
-HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" openbox --sm-disable \
+HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" openbox --debug --sm-disable \
     --startup "touch '$workdir/openbox-ready'" >"$workdir/openbox.log" 2>&1 </dev/null &
 openbox_pid=$!
 wm_ready=""
@@ -51,6 +51,27 @@ for _ in $(seq 200); do
 done
 if [ -z "$wm_ready" ]; then
     echo "with_display: openbox did not start:" >&2
+    cat "$workdir/openbox.log" >&2
+    exit 1
+fi
+
+# The first key that reaches a fresh Xvfb through XTest switches the core
+# keyboard map to the XTest device's, and openbox then reloads its key
+# bindings. A key sent while it reloads can be lost (seen: Alt+F4 under
+# load), so one harmless key goes first, and the command starts only once
+# openbox says it has reloaded (--debug prints it).
+timeout 10 xdotool key Shift_L || { echo "with_display: xdotool could not press Shift" >&2; exit 1; }
+keys_ready=""
+for _ in $(seq 200); do
+    if grep -q "Keyboard map changed" "$workdir/openbox.log"; then
+        keys_ready=yes
+        break
+    fi
+    kill -0 "$openbox_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if [ -z "$keys_ready" ]; then
+    echo "with_display: openbox did not take the keyboard map within 10 s:" >&2
     cat "$workdir/openbox.log" >&2
     exit 1
 fi
