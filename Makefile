@@ -106,6 +106,7 @@ pictures: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) --target picture_gen
 	./build/$(PRESET)/tools/picture_gen/picture_gen assets
+	./build/$(PRESET)/tools/picture_gen/picture_gen --libraries > assets/made_with.txt
 	cmake --build --preset $(PRESET) --target board_screenshots
 	./build/$(PRESET)/board_screenshots docs
 

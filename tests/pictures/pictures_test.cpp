@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -633,10 +635,95 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
 
 // ---- the generator ---------------------------------------------------------
 
+// What an honest redraw of the same pictures differs by when another version
+// of cairo, pixman or FreeType rasterises them: the smoothed edges of shapes
+// and letters move by a few levels on a few bytes. Measured going from
+// Debian 12's libraries to Debian 13's: at most 12 levels, on at most 63
+// bytes of a picture. A real change of a picture (a colour, a shape or a
+// letter moved by a pixel) changes solid pixels by far more, on far more.
+constexpr int kRedrawLevels = 24;
+constexpr double kRedrawShare = 0.02;  // of a picture's bytes, and at least...
+constexpr int kRedrawBytes = 96;       // ...this many on the smallest pictures
+
+struct Difference {
+    bool same_header = true;
+    int bytes = 0;    // bytes that differ
+    int largest = 0;  // the largest difference of one byte, in levels
+};
+
+Difference compare_bmp(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    Difference d;
+    constexpr std::size_t header = 54;
+    if (a.size() != b.size() || a.size() < header || !std::equal(a.begin(), a.begin() + header, b.begin())) {
+        d.same_header = false;
+        return d;
+    }
+    for (std::size_t i = header; i < a.size(); ++i) {
+        const int levels = std::abs(a[i] - b[i]);
+        d.bytes += levels != 0;
+        d.largest = std::max(d.largest, levels);
+    }
+    return d;
+}
+
+bool within_redraw(const Difference& d, std::size_t picture_bytes) {
+    const int allowed = std::max(kRedrawBytes, static_cast<int>(kRedrawShare * static_cast<double>(picture_bytes)));
+    return d.same_header && d.largest <= kRedrawLevels && d.bytes <= allowed;
+}
+
+TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange) {
+    const auto tile = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "tile_lit_17.bmp");
+    ASSERT_GT(tile.size(), 54u);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        bool passes;
+    };
+    const std::vector<Case> cases{
+        {"unchanged", [](auto&) {}, true},
+        {"a few edge bytes off by a few levels",
+         [](auto& b) {
+             for (std::size_t i = 54; i < 54 + 60; i += 3) b[i] = static_cast<std::uint8_t>(b[i] ^ 0x07);
+         },
+         true},
+        {"one byte off by a whole step", [](auto& b) { b[200] = static_cast<std::uint8_t>(b[200] ^ 0x80); }, false},
+        {"a row of pixels recoloured slightly",
+         [](auto& b) {
+             for (std::size_t i = 54 + 36 * 10; i < 54 + 36 * 11; ++i) b[i] = static_cast<std::uint8_t>(b[i] ^ 0x04);
+             for (std::size_t i = 54 + 36 * 12; i < 54 + 36 * 16; ++i) b[i] = static_cast<std::uint8_t>(b[i] ^ 0x04);
+         },
+         false},
+        {"another size", [](auto& b) { b.push_back(0); }, false},
+        {"another header", [](auto& b) { b[18] ^= 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto changed = tile;
+        c.change(changed);
+        EXPECT_EQ(within_redraw(compare_bmp(tile, changed), tile.size()), c.passes);
+    }
+}
+
 // The generator is a build-time tool of the native build, where this check
-// runs; a Windows build checks the same committed pictures above.
-#if !defined(_WIN32)
-TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
+// runs. Windows and web builds check the same committed pictures above.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        if (pclose(pipe) != 0) return {};
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// Byte for byte where the generator runs on the libraries the committed
+// pictures were made with (assets/made_with.txt); within the redraw tolerance
+// where the libraries differ, so that another Debian release still checks
+// every picture without failing on its rasteriser.
+TEST(PictureGenerator, ReproducesTheCommittedPictures) {
     const std::string generator = PICTURE_GEN_PATH;
     if (generator.empty()) {
         // Continuous integration must run this check, not quietly pass it by.
@@ -646,6 +733,18 @@ TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
             FAIL() << missing << ", and CI=true requires this check";
         GTEST_SKIP() << "skipped because " << missing;
     }
+    const auto recorded_bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "made_with.txt");
+    std::string recorded(recorded_bytes.begin(), recorded_bytes.end());
+    while (!recorded.empty() && (recorded.back() == '\n' || recorded.back() == '\r')) recorded.pop_back();
+    ASSERT_FALSE(recorded.empty()) << "assets/made_with.txt names no libraries";
+    const std::string running = command_output("'" + generator + "' --libraries");
+    ASSERT_FALSE(running.empty()) << generator << " --libraries failed";
+    const bool exact = running == recorded;
+    RecordProperty("libraries", running);
+    if (!exact)
+        std::printf("pictures made with %s, generator runs with %s: compared within the redraw tolerance\n",
+                    recorded.c_str(), running.c_str());
+
     std::string scratch = (fs::temp_directory_path() / "pictures_test.XXXXXX").string();
     ASSERT_NE(mkdtemp(scratch.data()), nullptr);
     const std::string command = "'" + generator + "' '" + scratch + "'";
@@ -658,8 +757,17 @@ TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
     EXPECT_EQ(made, expected);
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(read_bytes(fs::path(scratch) / name) == read_bytes(fs::path(PICTURES_ASSETS_DIR) / name))
-            << "assets/" << name << " differs from what picture_gen draws now; regenerate the pictures";
+        const auto now = read_bytes(fs::path(scratch) / name);
+        const auto committed = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
+        if (exact) {
+            EXPECT_TRUE(now == committed)
+                << "assets/" << name << " differs from what picture_gen draws now; regenerate the pictures";
+        } else {
+            const Difference d = compare_bmp(now, committed);
+            EXPECT_TRUE(within_redraw(d, committed.size()))
+                << "assets/" << name << " differs by more than another rasteriser explains: " << d.bytes
+                << " bytes, up to " << d.largest << " levels" << (d.same_header ? "" : " (size or header differ)");
+        }
     }
     fs::remove_all(scratch);
 }

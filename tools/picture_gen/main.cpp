@@ -1,17 +1,23 @@
 // Draws the board's pictures and the application icon into a directory as
 // 24-bit BMP files. Usage: picture_gen OUTPUT_DIRECTORY
+//                   picture_gen --libraries   (the rasterisers' versions)
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "pictures.h"
+#include "raster.h"
 
 int main(int argc, char** argv) {
     using namespace picture_gen;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY | --libraries\n", argv[0]);
         return 2;
+    }
+    if (std::string(argv[1]) == "--libraries") {
+        std::printf("%s\n", library_versions().c_str());
+        return 0;
     }
     try {
         const std::filesystem::path out = argv[1];

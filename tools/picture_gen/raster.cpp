@@ -4,6 +4,7 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <pixman.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -77,8 +78,17 @@ Font::~Font() { cairo_font_face_destroy(face_); }
 
 Fonts::Fonts()
     : digits({"/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Bold.otf"}),
-      bold_sans({"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"}),
+      // Debian 12 keeps Liberation 2 in liberation2/, Debian 13 in liberation/.
+      bold_sans({"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                 "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"}),
       logotype({"/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf"}) {}
+
+std::string library_versions() {
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(library(), &major, &minor, &patch);
+    return std::string("cairo ") + cairo_version_string() + ", pixman " + pixman_version_string() + ", freetype " +
+           std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
 
 Mask render(int width, int height, const std::function<void(cairo_t*)>& draw) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);

@@ -36,6 +36,11 @@ struct Fonts {
 };
 
 // Renders whatever `draw` paints (in any colour, any opacity) as coverage.
+// The versions of cairo, pixman and FreeType that draw the pictures, as
+// "cairo 1.16.0, pixman 0.42.2, freetype 2.12.1": their rasterisers decide
+// the smoothed edges down to the last level.
+std::string library_versions();
+
 Mask render(int width, int height, const std::function<void(cairo_t*)>& draw);
 
 // Where a line of text lands: device = offset + scale * outline, where the
