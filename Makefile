@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures clean
+.PHONY: run program test test-native test-fresh test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -14,11 +14,14 @@ program: deps-run
 	test -f build/$(PRESET)/CMakeCache.txt || cmake --preset $(PRESET) -DMORVANE_BUILD_TESTS=OFF
 	cmake --build --preset $(PRESET) --target morvane
 
-test: build
+# Every suite runs to its end, even after another has failed; the summary
+# names each suite's result, and make test fails if any did.
+SUITES = test-native test-windows test-web test-asan
+test: deps
+	MAKE="$(MAKE)" ./tools/run_suites.sh $(SUITES)
+
+test-native: build
 	ctest --preset $(PRESET)
-	$(MAKE) test-windows
-	$(MAKE) test-web
-	$(MAKE) test-asan
 
 # The Windows program, cross-built with mingw-w64: build/windows/morvane.exe.
 # Its build-time tools (font, pictures, icon) come from the native build.
@@ -89,6 +92,14 @@ bench-windows: build windows
 RUNS ?= 7
 bench-web: web
 	PYTHONDONTWRITEBYTECODE=1 ./tests/e2e/with_display.sh /usr/bin/python3 bench/web/compare_web.py build/web/site $(RUNS)
+
+# The README followed on a fresh Debian in a root of its own (debootstrap):
+# the first step, make run, make test. DEBIAN=bookworm (12) or trixie (13).
+# Needs root.
+DEBIAN ?= bookworm
+test-fresh:
+	./tools/install-deps.sh fresh
+	./tools/fresh/test_fresh.sh $(DEBIAN)
 
 build: deps
 	cmake --preset $(PRESET) -DMORVANE_BUILD_TESTS=ON
