@@ -6,6 +6,7 @@
 #        install-deps.sh test   that, and everything the tests, benchmarks,
 #                               pictures, the Debian package check and the
 #                               Windows cross-build need
+#        install-deps.sh fresh  what make test-fresh needs
 set -eu
 
 # Building the program and opening its window.
@@ -56,11 +57,18 @@ chromium-driver
 python3-selenium
 "
 
+# Following the README in a fresh Debian root of its own (make test-fresh).
+fresh_packages="
+debootstrap
+git
+"
+
 case "${1:-}" in
 run) packages=$run_packages ;;
 test) packages="$run_packages $test_packages" ;;
+fresh) packages=$fresh_packages ;;
 *)
-    echo "usage: install-deps.sh run|test" >&2
+    echo "usage: install-deps.sh run|test|fresh" >&2
     exit 2
     ;;
 esac
