@@ -638,12 +638,15 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
 // What an honest redraw of the same pictures differs by when another version
 // of cairo, pixman or FreeType rasterises them: the smoothed edges of shapes
 // and letters move by a few levels on a few bytes. Measured going from
-// Debian 12's libraries to Debian 13's: at most 12 levels, on at most 63
-// bytes of a picture. A real change of a picture (a colour, a shape or a
-// letter moved by a pixel) changes solid pixels by far more, on far more.
+// Debian 12's libraries (cairo 1.16.0, pixman 0.42.2, FreeType 2.12.1) to
+// Debian 13's (1.18.4, 0.44.0, 2.13.3): 38 of the 47 pictures differ, by at
+// most 12 levels, on at most 63 bytes of a picture and 32 of a tile. The
+// bounds below are twice that. A real change of a picture (a colour, a
+// shape, a letter moved by a pixel) changes solid pixels by far more levels,
+// or on far more bytes.
 constexpr int kRedrawLevels = 24;
 constexpr double kRedrawShare = 0.02;  // of a picture's bytes, and at least...
-constexpr int kRedrawBytes = 96;       // ...this many on the smallest pictures
+constexpr int kRedrawBytes = 64;       // ...this many on the smallest pictures
 
 struct Difference {
     bool same_header = true;
