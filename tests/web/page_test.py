@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The site in a real Chromium (headless, one device pixel per CSS pixel),
-served on a free port: the page, the start picture against the headless
+"""The site in a real browser, the one MORVANE_BROWSER names (Chromium or
+Firefox; headless, one device pixel per CSS pixel), served on a free port: the page, the start picture against the headless
 renderer's, pointer shapes, spins and their advice on a pinned calendar, the
 error dialog, the page without Document Picture-in-Picture, start-up
 failures, and an offline reload through the service worker.
@@ -344,15 +344,20 @@ navigator.serviceWorker.ready.then(r => done(r.active ? 'active' : 'not active')
         self.assertEqual(ready, "active")
         # The page links its manifest once the board runs, as the browser
         # reads it to offer installing the site.
-        def linked_manifest():
+        linked = mw.wait_until(lambda: driver.execute_script(
+            "const l = document.querySelector('link[rel=manifest]'); return l && l.href;"), 5)
+        self.assertEqual(linked, server.url("manifest.webmanifest"), "the manifest linked within 5 s of the start")
+        display = driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+fetch(arguments[0]).then(r => r.json()).then(m => done(m.display), e => done('not read: ' + e));""", linked)
+        self.assertEqual(display, "standalone")
+        if self.browser.name == "chromium":
+            # And as the browser itself reads it, to offer installing the site.
+            # (Firefox on desktops installs no sites, and has no such call.)
             manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
-            return manifest if manifest.get("url") else None
-
-        manifest = mw.wait_until(linked_manifest, 5)
-        self.assertIsNotNone(manifest, "no manifest linked within 5 s of the board's start")
-        self.assertEqual(manifest["url"], server.url("manifest.webmanifest"))
-        self.assertEqual(manifest["errors"], [])
-        self.assertIn('"display": "standalone"', manifest["data"])
+            self.assertEqual(manifest["url"], server.url("manifest.webmanifest"))
+            self.assertEqual(manifest["errors"], [])
+            self.assertIn('"display": "standalone"', manifest["data"])
 
         port = server.port
         server.stop()
