@@ -52,7 +52,8 @@ serve-web: web
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory build/web/site
 
 # Every unit, framework, board, advisor, picture and model test built with
-# Emscripten and run under node, and the browser tests' variant of the site.
+# Emscripten and run under node, and the site (and its variant for the
+# browser tests) in Chromium and in Firefox.
 test-web: web
 	cmake --build --preset web
 	ctest --preset web --parallel 2
@@ -87,8 +88,9 @@ bench: build
 bench-windows: build windows
 	./bench/compare_windows.sh build/windows build/$(PRESET)
 
-# The site against a bare page (bench/web/) in the same Chromium, with real
-# windows on a private Xvfb with openbox; RUNS alternating runs of each.
+# The site against a bare page (bench/web/) in the same browser, Chromium
+# and Firefox each, with real windows on a private Xvfb with openbox; RUNS
+# alternating runs of each page in each browser.
 RUNS ?= 7
 bench-web: web
 	PYTHONDONTWRITEBYTECODE=1 ./tests/e2e/with_display.sh /usr/bin/python3 bench/web/compare_web.py build/web/site $(RUNS)

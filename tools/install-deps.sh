@@ -1,6 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that are missing, skipping those already there.
-# Uses sudo when not run as root.
+# Uses sudo when not run as root. For the tests it also installs, with npm,
+# what the browser tests drive Firefox with: the exact versions that
+# tests/web/package-lock.json pins, checked against its hashes, into
+# build/web-driver/ (no browser is downloaded: the tests use Debian's).
 #
 # usage: install-deps.sh run    what building and running the program needs
 #        install-deps.sh test   that, and everything the tests, benchmarks,
@@ -8,6 +11,8 @@
 #                               Windows cross-build need
 #        install-deps.sh fresh  what make test-fresh needs
 set -eu
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 # Building the program and opening its window.
 run_packages="
@@ -55,6 +60,7 @@ node-acorn
 chromium
 chromium-driver
 python3-selenium
+firefox-esr
 "
 
 # Following the README in a fresh Debian root of its own (make test-fresh).
@@ -65,13 +71,40 @@ git
 
 case "${1:-}" in
 run) packages=$run_packages ;;
-test) packages="$run_packages $test_packages" ;;
+test)
+    packages="$run_packages $test_packages"
+    # Debian's nodejs comes without npm, which is a package of its own; a
+    # nodejs from elsewhere may bring its own npm, beside which Debian's
+    # cannot be installed.
+    if ! command -v npm >/dev/null 2>&1; then
+        packages="$packages npm"
+    fi
+    ;;
 fresh) packages=$fresh_packages ;;
 *)
     echo "usage: install-deps.sh run|test|fresh" >&2
     exit 2
     ;;
 esac
+
+# The browser tests' npm packages, installed again only when the lock file
+# has changed since the last install.
+install_web_driver() {
+    lock="$source_dir/tests/web/package-lock.json"
+    target="$source_dir/build/web-driver"
+    if cmp -s "$lock" "$target/installed.lock" && [ -f "$target/node_modules/puppeteer-core/package.json" ]; then
+        return 0
+    fi
+    echo "install-deps: installing the browser tests' npm packages into $target"
+    mkdir -p "$target"
+    rm -f "$target/installed.lock"
+    cp "$source_dir/tests/web/package.json" "$lock" "$target/"
+    # No install scripts run, and no browser is fetched; npm's cache stays
+    # in the build folder, not in the user's home.
+    (cd "$target" && PUPPETEER_SKIP_DOWNLOAD=1 npm_config_cache="$target/npm-cache" \
+        npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    cp "$lock" "$target/installed.lock"
+}
 
 missing=""
 for package in $packages; do
@@ -83,6 +116,9 @@ for package in $packages; do
 done
 
 if [ -z "$missing" ]; then
+    if [ "$1" = test ]; then
+        install_web_driver
+    fi
     exit 0
 fi
 
@@ -109,3 +145,6 @@ fi
 $run_as_root apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $run_as_root apt-get install -y -qq --no-install-recommends $missing
+if [ "$1" = test ]; then
+    install_web_driver
+fi

@@ -1,10 +1,14 @@
 // "Keep on top": moves the running board into a Document Picture-in-Picture
 // window, which stays above every other window, and back into the page when
-// that window closes. Where the browser has no such window, there is no button.
+// that window closes. Where the browser has no such window, there is no
+// button; a line says which browsers have one.
 "use strict";
 
 (() => {
-  if (!("documentPictureInPicture" in window)) return;
+  if (!("documentPictureInPicture" in window)) {
+    document.getElementById("float-support").hidden = false;
+    return;
+  }
 
   const BOARD_WIDTH = 441;
   const BOARD_HEIGHT = 226;
@@ -24,9 +28,11 @@
   // viewport was 441 x 226 (outer 449 x 264) on Xvfb with openbox. The 56 px
   // once measured there were the "controlled by automated test software"
   // bar, which Chromium shows in the floating window too when a driver runs
-  // it. It refuses resizeTo() without a fresh user gesture in the floating
-  // window, so the size asked must already be the right one. Whatever the
-  // window turns out to be is learnt, and kept for the next visit.
+  // it. Firefox 153 does the same, with its address bar above the viewport:
+  // viewport 441 x 226, window 441 x 267. Chromium refuses resizeTo() without
+  // a fresh user gesture in the floating window, so the size asked must
+  // already be the right one. Whatever the window turns out to be is learnt,
+  // and kept for the next visit.
   const FRAME_KEY = "morvane.floatingFrame";
   let frame = null;
 

@@ -16,6 +16,7 @@
     if (root.dataset.board === "failed") return;
     canvas.hidden = true;
     document.getElementById("float-controls").hidden = true;
+    document.getElementById("float-support").hidden = true;
     failure.textContent = text;
     failure.hidden = false;
     root.dataset.board = "failed";

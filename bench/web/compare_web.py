@@ -1,28 +1,33 @@
 #!/usr/bin/python3
-"""Measures the site against the bare page (bench/web/) in the same Chromium,
-with real windows on the display it is given ($DISPLAY; `make bench-web`
-gives it a private Xvfb with openbox), in alternating runs, each with a fresh
-profile and its own server on a free port:
+"""Measures the site against the bare page (bench/web/) in the same browser,
+Debian's Chromium and Firefox each, with real windows on the display it is
+given ($DISPLAY; `make bench-web` gives it a private Xvfb with openbox), in
+alternating runs, each with a fresh profile and its own server on a free
+port:
 
 - the gzip bytes of the whole site, file by file, as a compressing static
   host sends them (with the PNG icons gzipped or as they are), and the bytes
   the server sent on a first visit (page and precache);
 - navigation start to the first board pixels on screen: the second
   animation frame after the first draw into the board's canvas;
-- the renderer processes' CPU time over 10 s of idling after 3 s of rest,
-  and for the site again after a spin; beside it the page's main-thread
-  task time over the same seconds;
+- the CPU time of the browser's page processes (Chromium's renderers,
+  Firefox's web content processes) and of the whole browser over 10 s of
+  idling after 3 s of rest, and for the site again after a spin; in Chromium
+  beside it the page's main-thread task time over the same seconds;
 - the WebAssembly memory (the site's module memory, as the page holds it);
 - with the calendar pinned, the wall time of a new-advice run of 100 ticks,
   from the pointer's press to the present that empties the long bar.
 
-Prints the medians, the ratios and the goals; exits non-zero when a run
-failed or a goal is missed.
+Prints the medians, the ratios and the goals, browser by browser; exits
+non-zero when a run failed or a goal is missed in either browser.
 
-usage: compare_web.py SITE_FOLDER [RUNS]   (RUNS alternating runs, default 7)"""
+usage: compare_web.py SITE_FOLDER [RUNS [BROWSER...]]
+  RUNS alternating runs of each page in each browser (default 7); BROWSER
+  chromium or firefox (default both)."""
 import gzip
 import os
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -52,8 +57,9 @@ def site_files(folder):
 
 
 def cpu_ns(pids):
-    """On-CPU time of every thread of `pids`, in nanoseconds."""
-    total = 0
+    """On-CPU time of every thread of `pids` so far, in nanoseconds, by
+    (process, thread)."""
+    times = {}
     for pid in pids:
         try:
             tasks = os.listdir("/proc/%d/task" % pid)
@@ -62,27 +68,61 @@ def cpu_ns(pids):
         for task in tasks:
             try:
                 with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                    total += int(f.read().split()[0])
+                    times[(pid, task)] = int(f.read().split()[0])
             except OSError:
                 pass
-    return total
+    return times
+
+
+def cpu_ms_between(before, after):
+    """The CPU time between two cpu_ns() readings, in milliseconds: of the
+    threads there at the end, a thread that started in between counted
+    whole. One that ended in between is gone with its time: Firefox ends
+    the spare web content processes it keeps ready now and then."""
+    return sum(ns - before.get(key, 0) for key, ns in after.items()) / 1e6
 
 
 def task_s(driver):
-    """The page's main-thread task time so far, in seconds, as its renderer
-    counts it (DevTools' Performance metrics)."""
+    """The page's main-thread task time so far, in seconds, as Chromium's
+    renderer counts it (DevTools' Performance metrics)."""
     metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
 
-def one_run(folder, is_site):
+class IdleMeter:
+    """CPU time over a stretch of idling: the page's processes, the whole
+    browser (without its driver), and in Chromium the page's main-thread
+    tasks."""
+
+    def __init__(self, browser):
+        self.browser = browser
+        self.chromium = browser.name == "chromium"
+        if self.chromium:
+            browser.driver.execute_cdp_cmd("Performance.enable", {})
+
+    def read(self):
+        return (cpu_ns(self.browser.renderer_pids()), cpu_ns(self.browser.pids()[1:]),
+                task_s(self.browser.driver) if self.chromium else 0)
+
+    def start(self):
+        self.before = self.read()
+
+    def stop(self, result, prefix):
+        after = self.read()
+        result[prefix + "cpu_ms"] = cpu_ms_between(self.before[0], after[0])
+        result[prefix + "browser_cpu_ms"] = cpu_ms_between(self.before[1], after[1])
+        if self.chromium:
+            result[prefix + "tasks_ms"] = (after[2] - self.before[2]) * 1e3
+
+
+def one_run(folder, is_site, browser_name):
     log = tempfile.NamedTemporaryFile(prefix="morvane-bench-server-", delete=False)
     log.close()
     server = mw.StaticServer(folder, log=log.name)
     browser = None
     try:
-        # Chromium's default window; the pinned calendar makes the advice run known.
-        browser = mw.Browser(headless=False, window_size=(800, 600),
+        # An 800 x 600 window; the pinned calendar makes the advice run known.
+        browser = mw.Browser(headless=False, window_size=(800, 600), name=browser_name,
                              scripts=[mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)])
         driver = browser.driver
         driver.get(server.url())
@@ -103,12 +143,10 @@ navigator.serviceWorker.ready.then(() => done(true));""")
         with open(log.name) as f:
             result["first_visit_bytes"] = sum(int(line.split()[-1]) for line in f if line.strip())
 
-        renderers = browser.renderer_pids()
-        driver.execute_cdp_cmd("Performance.enable", {})
-        before, tasks_before = cpu_ns(renderers), task_s(driver)
+        meter = IdleMeter(browser)
+        meter.start()
         time.sleep(IDLE_S)
-        result["idle_cpu_ms"] = (cpu_ns(renderers) - before) / 1e6
-        result["idle_tasks_ms"] = (task_s(driver) - tasks_before) * 1e3
+        meter.stop(result, "idle_")
 
         result["wasm_bytes"] = driver.execute_script(
             "return window.__probe.memories.reduce((sum, m) => sum + m.buffer.byteLength, 0);")
@@ -125,10 +163,9 @@ navigator.serviceWorker.ready.then(() => done(true));""")
             # Idle again, now with a number in the circle: before the first
             # spin the status refresh repaints the blank circle at every tick.
             time.sleep(1)
-            before, tasks_before = cpu_ns(renderers), task_s(driver)
+            meter.start()
             time.sleep(IDLE_S)
-            result["idle_after_spin_cpu_ms"] = (cpu_ns(renderers) - before) / 1e6
-            result["idle_after_spin_tasks_ms"] = (task_s(driver) - tasks_before) * 1e3
+            meter.stop(result, "idle_after_spin_")
             # How much of it the program has touched: up to its last non-zero byte.
             result["wasm_touched_bytes"] = driver.execute_script("""
 let most = 0;
@@ -147,33 +184,99 @@ return most;""")
         os.unlink(log.name)
 
 
+def browser_version(name):
+    program = mw.FIREFOX if name == "firefox" else mw.CHROMIUM
+    home = mw.PrivateHome("morvane-version-")
+    try:
+        return subprocess.run([program, "--version"], capture_output=True, text=True, timeout=30,
+                              env=home.environment()).stdout.strip()
+    except (OSError, subprocess.TimeoutExpired):
+        return name
+    finally:
+        home.remove()
+
+
+def report(name, results, verdict):
+    """Prints one browser's figures; `verdict(ok, what)` notes a goal."""
+    def median(page, key):
+        return statistics.median(r[key] for r in results[page])
+
+    print()
+    print("%s (%s):" % (name, browser_version(name)))
+    first = (median("bare", "first_pixels_ms"), median("site", "first_pixels_ms"))
+    print("first board pixels on screen: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
+        first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL,
+        verdict(first[1] <= FIRST_PIXELS_GOAL * first[0], name + " first pixels")))
+    # The spread says how much one median can be trusted on this machine.
+    singles = {page: sorted(r["first_pixels_ms"] for r in results[page]) for page in results}
+    print("  single runs: bare %.0f-%.0f ms, site %.0f-%.0f ms; site/bare of each alternating pair: %s" % (
+        singles["bare"][0], singles["bare"][-1], singles["site"][0], singles["site"][-1],
+        " ".join("%.2f" % (s["first_pixels_ms"] / b["first_pixels_ms"])
+                 for b, s in zip(results["bare"], results["site"]))))
+    processes = "renderer" if name == "chromium" else "web content processes'"
+    cpu = (median("bare", "idle_cpu_ms"), median("site", "idle_cpu_ms"))
+    print("%s CPU over %d s idle: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
+        processes, IDLE_S, cpu[0], cpu[1], cpu[1] / cpu[0], IDLE_CPU_GOAL,
+        verdict(cpu[1] <= IDLE_CPU_GOAL * cpu[0], name + " idle CPU")))
+    after_spin = median("site", "idle_after_spin_cpu_ms")
+    print("%s CPU over %d s idle after a spin: site %.1f ms, site/bare %.3f" % (
+        processes, IDLE_S, after_spin, after_spin / cpu[0]))
+    whole = (median("bare", "idle_browser_cpu_ms"), median("site", "idle_browser_cpu_ms"))
+    print("the whole browser's CPU over %d s idle: bare %.1f ms, site %.1f ms (%.1f after a spin), "
+          "site/bare %.3f" % (IDLE_S, whole[0], whole[1], median("site", "idle_after_spin_browser_cpu_ms"),
+                              whole[1] / whole[0]))
+    if name == "chromium":
+        tasks = (median("bare", "idle_tasks_ms"), median("site", "idle_tasks_ms"))
+        print("the page's main-thread tasks over %d s idle: bare %.1f ms, site %.1f ms (%.1f after a spin), "
+              "site/bare %.3f" % (IDLE_S, tasks[0], tasks[1], median("site", "idle_after_spin_tasks_ms"),
+                                  tasks[1] / tasks[0]))
+    print("first visit, bytes sent by the server (page, then the precache): median %d" % median(
+        "site", "first_visit_bytes"))
+    print("WebAssembly memory: site %d bytes (%.0f KiB in %d pages of 64 KiB), touched up to %d bytes "
+          "(%.0f KiB) after a spin; bare %d" % (
+              median("site", "wasm_bytes"), median("site", "wasm_bytes") / 1024,
+              median("site", "wasm_bytes") // 65536, median("site", "wasm_touched_bytes"),
+              median("site", "wasm_touched_bytes") / 1024, median("bare", "wasm_bytes")))
+    advice = [r["advice_ms"] for r in results["site"]]
+    print("new-advice run of %d ticks, pinned calendar: %s ms, median %.1f ms (goal %d ms +- 5%%): %s" % (
+        mw.NEW_ADVICE_TICKS, " ".join("%.1f" % a for a in advice), statistics.median(advice), ADVICE_MS,
+        verdict(all(abs(a - ADVICE_MS) <= 0.05 * ADVICE_MS for a in advice), name + " advice run")))
+
+
 def main():
-    if len(sys.argv) not in (2, 3) or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
-        print("usage: compare_web.py SITE_FOLDER [RUNS] (a built site: make web)", file=sys.stderr)
+    arguments = sys.argv[1:]
+    browsers = arguments[2:] or list(mw.BROWSERS)
+    usable = (arguments and os.path.isfile(os.path.join(arguments[0], "index.html"))
+              and (len(arguments) < 2 or (arguments[1].isdigit() and int(arguments[1]) > 0))
+              and all(b in mw.BROWSERS for b in browsers))
+    if not usable:
+        print("usage: compare_web.py SITE_FOLDER [RUNS [BROWSER...]] (a built site: make web; "
+              "BROWSER %s)" % " or ".join(mw.BROWSERS), file=sys.stderr)
         return 2
-    site = sys.argv[1]
+    site = arguments[0]
     # First pixels vary by a third between runs on a 2-core machine: seven
     # pairs by default, so that one slow run does not decide the median.
-    runs = int(sys.argv[2]) if len(sys.argv) == 3 else 7
-    missing = mw.missing_tools()
-    if missing:
-        print("compare_web: " + missing, file=sys.stderr)
-        return 1
+    runs = int(arguments[1]) if len(arguments) > 1 else 7
+    for name in browsers:
+        missing = mw.missing_tools(name)
+        if missing:
+            print("compare_web: %s: %s" % (name, missing), file=sys.stderr)
+            return 1
     if not os.environ.get("DISPLAY"):
         print("compare_web: no DISPLAY (make bench-web runs it on a private Xvfb)", file=sys.stderr)
         return 1
 
-    results = {"bare": [], "site": []}
+    results = {name: {"bare": [], "site": []} for name in browsers}
     print("load average before: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
+    # The browsers take turns too, so that a busy spell of the machine does
+    # not fall on one of them alone.
     for i in range(runs):
-        for name, folder in (("bare", HERE), ("site", site)):
-            r = one_run(folder, name == "site")
-            print("run %d %s: %s" % (i + 1, name, ", ".join("%s %.1f" % kv for kv in sorted(r.items()))),
-                  flush=True)
-            results[name].append(r)
-
-    def median(name, key):
-        return statistics.median(r[key] for r in results[name])
+        for name in browsers:
+            for page, folder in (("bare", HERE), ("site", site)):
+                r = one_run(folder, page == "site", name)
+                print("run %d %s %s: %s" % (i + 1, name, page, ", ".join("%s %.1f" % kv for kv in sorted(r.items()))),
+                      flush=True)
+                results[name][page].append(r)
 
     files = site_files(site)
     raw_bytes = sum(f[1] for f in files)
@@ -194,38 +297,8 @@ def main():
     print("site: %d files' bytes %d, all gzip %d, with the PNG icons as they are %d (goal <= %d): %s" % (
         len(files), raw_bytes, gzip_bytes, png_as_is_bytes, SITE_GOAL_BYTES,
         verdict(png_as_is_bytes <= SITE_GOAL_BYTES, "size")))
-    print("first visit, bytes sent by the server (page, then the precache): median %d" % median(
-        "site", "first_visit_bytes"))
-    first = (median("bare", "first_pixels_ms"), median("site", "first_pixels_ms"))
-    print("first board pixels on screen: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
-        first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL,
-        verdict(first[1] <= FIRST_PIXELS_GOAL * first[0], "first pixels")))
-    # The spread says how much one median can be trusted on this machine.
-    singles = {name: sorted(r["first_pixels_ms"] for r in results[name]) for name in results}
-    print("  single runs: bare %.0f-%.0f ms, site %.0f-%.0f ms; site/bare of each alternating pair: %s" % (
-        singles["bare"][0], singles["bare"][-1], singles["site"][0], singles["site"][-1],
-        " ".join("%.2f" % (s["first_pixels_ms"] / b["first_pixels_ms"])
-                 for b, s in zip(results["bare"], results["site"]))))
-    cpu = (median("bare", "idle_cpu_ms"), median("site", "idle_cpu_ms"))
-    print("renderer CPU over %d s idle: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
-        IDLE_S, cpu[0], cpu[1], cpu[1] / cpu[0], IDLE_CPU_GOAL,
-        verdict(cpu[1] <= IDLE_CPU_GOAL * cpu[0], "idle CPU")))
-    after_spin = median("site", "idle_after_spin_cpu_ms")
-    print("renderer CPU over %d s idle after a spin: site %.1f ms, site/bare %.3f" % (
-        IDLE_S, after_spin, after_spin / cpu[0]))
-    tasks = (median("bare", "idle_tasks_ms"), median("site", "idle_tasks_ms"))
-    print("the page's main-thread tasks over %d s idle: bare %.1f ms, site %.1f ms (%.1f after a spin), "
-          "site/bare %.3f" % (IDLE_S, tasks[0], tasks[1], median("site", "idle_after_spin_tasks_ms"),
-                              tasks[1] / tasks[0]))
-    print("WebAssembly memory: site %d bytes (%.0f KiB in %d pages of 64 KiB), touched up to %d bytes "
-          "(%.0f KiB) after a spin; bare %d" % (
-              median("site", "wasm_bytes"), median("site", "wasm_bytes") / 1024,
-              median("site", "wasm_bytes") // 65536, median("site", "wasm_touched_bytes"),
-              median("site", "wasm_touched_bytes") / 1024, median("bare", "wasm_bytes")))
-    advice = [r["advice_ms"] for r in results["site"]]
-    print("new-advice run of %d ticks, pinned calendar: %s ms, median %.1f ms (goal %d ms +- 5%%): %s" % (
-        mw.NEW_ADVICE_TICKS, " ".join("%.1f" % a for a in advice), statistics.median(advice), ADVICE_MS,
-        verdict(all(abs(a - ADVICE_MS) <= 0.05 * ADVICE_MS for a in advice), "advice run")))
+    for name in browsers:
+        report(name, results[name], verdict)
     if missed:
         print("compare_web: missed: " + ", ".join(missed), file=sys.stderr)
         return 1

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""The board in its floating window: Chromium with real windows on a private
-Xvfb with openbox (run through tests/e2e/with_display.sh), the Document
-Picture-in-Picture window opened by a real click on "Keep on top".
+"""The board in its floating window: the browser MORVANE_BROWSER names
+(Chromium or Firefox) with real windows on a private Xvfb with openbox (run
+through tests/e2e/with_display.sh), the Document Picture-in-Picture window
+opened by a real click on "Keep on top".
 
 Checks that the window is on top (_NET_WM_STATE_ABOVE), that its viewport is
 441 x 226 and shows the whole board on screen, that a real click inside it
 enters a spin, that the board's state and running animation survive the move
 out and back, that closing it returns the board to the page, that the
-advice keeps its timing while the page itself is hidden, and that the
+advice keeps its timing while the page's own window is minimised, and that the
 pointer shapes and the error dialog work in the floating window too.
 
 Environment: MORVANE_WEB_SITE and MORVANE_WEB_SITE_TEST (the built site
@@ -80,6 +81,9 @@ class FloatingWindow(unittest.TestCase):
         look, seen = self.reader.wait_look(condition, timeout_s)
         self.assertTrue(seen, "%s within %.1f s; the board shows: %r" % (what, timeout_s, look))
         return look
+
+    def visibility(self):
+        return self.driver.execute_script("return document.visibilityState;")
 
     def read_screen_at(self, corner):
         """Reads the board from now on from the X screen at `corner`."""
@@ -191,9 +195,15 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
         self.assertTrue(corner, "the whole board, pixel for pixel, on screen in the floating window")
         self.read_screen_at(corner)
         x_display.minimize(self.page_window)
-        self.assertEqual(mw.wait_until(
-            lambda: self.driver.execute_script("return document.visibilityState;") == "hidden" and "hidden", 5),
-            "hidden", "the page's own window is minimised")
+        self.assertIn("_NET_WM_STATE_HIDDEN", x_display.window_states(self.page_window),
+                      "the page's own window is minimised")
+        if self.browser.name == "chromium":
+            self.assertEqual(mw.wait_until(lambda: self.visibility() == "hidden" and "hidden", 5), "hidden",
+                             "the page is hidden")
+        else:
+            # Firefox keeps a page that has a floating window open visible,
+            # and its timers at full rate, even with its own window minimised.
+            print("the page with its window minimised, while the board floats: %s" % self.visibility())
         self.assertIn("_NET_WM_STATE_ABOVE", x_display.window_states(window))
 
         # Several spins, so that a throttled page would show.
@@ -209,7 +219,7 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
                 advised = self.wait_look(lambda l: l.ready_with_one_badge(), 2, "the advice")
                 self.assertEqual(advised.lit_badges, [board_look.BLACK_BET])
                 took = emptied - pressed
-                print("%d: advice %.1f ms after the press, with the page hidden" % (number, took))
+                print("%d: advice %.1f ms after the press, with the page's window minimised" % (number, took))
                 least, most = mw.animation_bounds_ms(ticks, interval_ms)
                 self.assertGreaterEqual(took, least)
                 self.assertLess(took, most, "%d ticks of %d ms" % (ticks, interval_ms))
@@ -219,6 +229,8 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
         self.x.request_close(window)
         self.assertEqual(mw.wait_until(lambda: mw.board_state(self.driver) == "running" and "running", 5),
                          "running", "the board is back in the hidden page")
+        self.assertEqual(mw.wait_until(lambda: self.visibility() == "hidden" and "hidden", 5), "hidden",
+                         "the page in its minimised window is hidden once nothing floats")
         callbacks = self.driver.execute_async_script("""
 const done = arguments[arguments.length - 1];
 let count = 0;

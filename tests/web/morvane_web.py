@@ -1,11 +1,21 @@
 """The harness of the browser tests and the web benchmark: a static server on
-a free port of its own, Debian's Chromium driven by chromedriver with a fresh
-profile, and the board read back from the page.
+a free port of its own, one of Debian's browsers with a fresh profile, and
+the board read back from the page.
 
+The same cases run in either browser, chosen by MORVANE_BROWSER:
+"chromium" (the default), driven by chromedriver through selenium, or
+"firefox" (Debian's firefox-esr), driven over WebDriver BiDi by
+puppeteer-core through firefox_bridge.js. Both are handed to the cases as a
+driver with the same calls (FirefoxDriver has those of selenium's that the
+cases use).
+
+Each browser runs with a home, XDG folders and temporary folder of its own,
+removed when it is closed, so that nothing is left in the user's home.
 Every wait here is bounded. Every process is started here and ended here by
-its own id, never by name: the server, chromedriver, and the browser with
-all its helper processes (found as chromedriver's descendants in /proc)."""
+its own id, never by name: the server, the driver, and the browser with all
+its helper processes (found as the driver's descendants in /proc)."""
 import base64
+import json
 import os
 import select
 import shutil
@@ -22,6 +32,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+FIREFOX = "/usr/bin/firefox-esr"
+# The driver's npm packages, as tools/install-deps.sh test installs them.
+DRIVER_MODULES = os.environ.get("MORVANE_WEB_DRIVER_MODULES") or os.path.join(
+    SOURCE, "build", "web-driver", "node_modules")
+BROWSERS = ("chromium", "firefox")
+
+
+def browser_name():
+    """The browser the tests run in: MORVANE_BROWSER, chromium by default."""
+    name = os.environ.get("MORVANE_BROWSER") or "chromium"
+    if name not in BROWSERS:
+        raise SystemExit("MORVANE_BROWSER is %r; it must be one of %s" % (name, ", ".join(BROWSERS)))
+    return name
+
+
+def node():
+    return os.environ.get("MORVANE_NODE") or "/usr/bin/node"
 
 # The calendar second whose draws the desktop tests rely on too: every
 # new-advice tick steps the long bar by 1 and draws BLACK, so a new-advice
@@ -40,13 +67,20 @@ def animation_bounds_ms(ticks, interval_ms):
     return ticks * interval_ms, ticks * interval_ms * 1.3 + 250
 
 
-def missing_tools():
-    """What of the browser tools is not installed, or None."""
-    missing = [p for p in (CHROMIUM, CHROMEDRIVER) if not os.access(p, os.X_OK)]
-    try:
-        import selenium  # noqa: F401
-    except ImportError:
-        missing.append("python3-selenium (for %s)" % sys.executable)
+def missing_tools(name=None):
+    """What of the tools for browser `name` (browser_name() by default) is
+    not installed, or None."""
+    name = name or browser_name()
+    if name == "firefox":
+        missing = [p for p in (FIREFOX, node()) if not os.access(p, os.X_OK)]
+        if not os.path.isfile(os.path.join(DRIVER_MODULES, "puppeteer-core", "package.json")):
+            missing.append("puppeteer-core in " + DRIVER_MODULES)
+    else:
+        missing = [p for p in (CHROMIUM, CHROMEDRIVER) if not os.access(p, os.X_OK)]
+        try:
+            import selenium  # noqa: F401
+        except ImportError:
+            missing.append("python3-selenium (for %s)" % sys.executable)
     if not missing:
         return None
     return "missing: " + ", ".join(missing) + " (tools/install-deps.sh test installs them)"
@@ -189,19 +223,85 @@ WITHOUT_PICTURE_IN_PICTURE = """(() => {
 })();"""
 
 
-class Browser:
-    """Chromium with a fresh profile, driven through chromedriver.
+class PrivateHome:
+    """A home, XDG folders and a temporary folder of a browser's own, so that
+    it writes nothing where the user's own browsers keep their things
+    (~/.config/chromium, ~/.cache/mesa_shader_cache, ~/.mozilla, ~/.pki).
+    Removed by remove()."""
+
+    def __init__(self, prefix):
+        self.root = tempfile.mkdtemp(prefix=prefix)
+        self.home = os.path.join(self.root, "home")
+        self.folders = {
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_STATE_HOME": os.path.join(self.home, ".local", "state"),
+            "TMPDIR": os.path.join(self.root, "tmp"),
+        }
+        for folder in self.folders.values():
+            os.makedirs(folder, exist_ok=True)
+
+    def path(self, name):
+        return os.path.join(self.root, name)
+
+    def environment(self):
+        environment = dict(os.environ)
+        environment.update(self.folders)
+        # Each browser's own shader cache, not one shared with the user's.
+        environment["MESA_SHADER_CACHE_DIR"] = os.path.join(self.folders["XDG_CACHE_HOME"], "mesa_shader_cache")
+        return environment
+
+    def check_used_by(self, pid):
+        """Fails unless process `pid` runs with these folders."""
+        try:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                seen = dict(entry.split(b"=", 1) for entry in f.read().split(b"\0") if b"=" in entry)
+        except OSError as error:
+            raise RuntimeError("cannot read the browser's environment: %s" % error)
+        for name, folder in self.folders.items():
+            if seen.get(name.encode()) != folder.encode():
+                raise RuntimeError("the browser (pid %d) runs with %s=%r, not its own %r" % (
+                    pid, name, seen.get(name.encode()), folder))
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def _command_line(pid):
+    """The command line of `pid`, its arguments joined by spaces. (Firefox's
+    helper processes rewrite theirs into one string.)"""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ")
+    except OSError:
+        return b""
+
+
+def Browser(headless=True, window_size=(800, 600), scripts=(), name=None):
+    """Browser `name`, by default the one MORVANE_BROWSER names, with a
+    fresh profile.
 
     `scripts` run in every new document of the first tab before the page's
     own. `headless` False shows real windows on $DISPLAY. `window_size` must
     be None where the page opens a floating window: Chromium gives the size
     of --window-size to every window it opens, the floating one too."""
+    if (name or browser_name()) == "firefox":
+        return FirefoxBrowser(headless, window_size, scripts)
+    return ChromiumBrowser(headless, window_size, scripts)
+
+
+class ChromiumBrowser:
+    """Chromium with a fresh profile, driven through chromedriver."""
+    name = "chromium"
 
     def __init__(self, headless=True, window_size=(800, 600), scripts=()):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
-        self.profile = tempfile.mkdtemp(prefix="morvane-chromium-")
+        self.private = PrivateHome("morvane-chromium-")
+        self.profile = self.private.path("profile")
         self.driver = None
         self.service = None
         options = webdriver.ChromeOptions()
@@ -230,10 +330,11 @@ class Browser:
             "enable-automation", "disable-background-timer-throttling", "disable-backgrounding-occluded-windows"])
         # The page's console, read back by console_messages().
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.log_path = os.path.join(self.profile, "chromedriver.log")
-        self.service = Service(CHROMEDRIVER, port=0, log_path=self.log_path)
+        self.log_path = self.private.path("chromedriver.log")
+        self.service = Service(CHROMEDRIVER, port=0, log_path=self.log_path, env=self.private.environment())
         try:
             self.driver = webdriver.Chrome(service=self.service, options=options)
+            self.check_own_folders()
         except Exception:
             self.close()
             raise
@@ -241,6 +342,13 @@ class Browser:
         self.driver.set_script_timeout(30)
         for source in scripts:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    def check_own_folders(self):
+        """The browser runs with its own profile and home."""
+        browsers = [p for p in self.pids()[1:] if b"--user-data-dir=" + self.profile.encode() + b" " in _command_line(p)]
+        if not browsers:
+            raise RuntimeError("no Chromium process with the profile %s" % self.profile)
+        self.private.check_used_by(browsers[0])
 
     def console_messages(self):
         """What the page wrote to the console since the last call, and the
@@ -250,13 +358,11 @@ class Browser:
     def screenshot(self, rect):
         """The pixels on screen in `rect` (CSS pixels of the current window's
         viewport), at one device pixel per CSS pixel, as a Picture."""
-        import png_file
         x, y, width, height = rect
         shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
             "format": "png", "optimizeForSpeed": True,  # one PNG filter for all rows: quick to decode
             "clip": {"x": x, "y": y, "width": width, "height": height, "scale": 1}})
-        w, h, channels, data = png_file.decode(base64.b64decode(shot["data"]))
-        return board_look.Picture(w, h, data, channels)
+        return _png_picture(shot["data"])
 
     def pids(self):
         """chromedriver and everything below it: the browser and its helpers."""
@@ -266,15 +372,7 @@ class Browser:
 
     def renderer_pids(self):
         """The browser's renderer processes."""
-        found = []
-        for pid in self.pids():
-            try:
-                with open("/proc/%d/cmdline" % pid, "rb") as f:
-                    if b"--type=renderer" in f.read():
-                        found.append(pid)
-            except OSError:
-                pass
-        return found
+        return [pid for pid in self.pids() if b"--type=renderer" in _command_line(pid)]
 
     def board_screenshot(self):
         """The board on screen in the current window, as a Picture."""
@@ -294,7 +392,222 @@ class Browser:
         except Exception:
             pass
         end_processes([p for p in pids if _alive(p)])
-        shutil.rmtree(self.profile, ignore_errors=True)
+        self.private.remove()
+
+
+def _png_picture(data):
+    import png_file
+    w, h, channels, pixels = png_file.decode(base64.b64decode(data))
+    return board_look.Picture(w, h, pixels, channels)
+
+
+class FirefoxBrowser:
+    """Debian's Firefox with a fresh profile, driven over WebDriver BiDi by
+    puppeteer-core in firefox_bridge.js. Its driver answers the calls of
+    selenium's that the cases make."""
+    name = "firefox"
+    # The most any one request may take, the bridge's own bound included.
+    REQUEST_TIMEOUT_S = 90
+
+    def __init__(self, headless=True, window_size=(800, 600), scripts=()):
+        self.private = PrivateHome("morvane-firefox-")
+        self.profile = self.private.path("profile")
+        self.bridge = None
+        self.driver = None
+        self.firefox_pid = None
+        self._buffer = b""
+        self._next_id = 0
+        self.log_path = self.private.path("bridge.log")
+        try:
+            with open(self.log_path, "wb") as log:
+                self.bridge = subprocess.Popen(
+                    [node(), os.path.join(HERE, "firefox_bridge.js"), DRIVER_MODULES],
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                    env=self.private.environment(), cwd=self.private.root)
+            width, height = window_size or (None, None)
+            # Its own port: the bridge asks for --remote-debugging-port=0, and
+            # Firefox takes a free one and says which.
+            ready = self._ask({"firefox": FIREFOX, "profile": self.profile, "headless": headless,
+                               "width": width, "height": height, "scripts": list(scripts),
+                               # One CSS pixel per device pixel, whatever the display says.
+                               "prefs": {"layout.css.devPixelsPerPx": "1.0"}}, key="ready")
+            self.firefox_pid = ready["pid"]
+            port = ready["endpoint"].rsplit(":", 1)[-1].split("/")[0]
+            if not port.isdigit() or int(port) == 0:
+                raise RuntimeError("Firefox listens on no port of its own: %r" % ready["endpoint"])
+            self.check_own_folders()
+        except Exception:
+            self.close()
+            raise
+        self.driver = FirefoxDriver(self)
+
+    def check_own_folders(self):
+        """The browser runs with its own profile and home."""
+        if self.firefox_pid not in self.pids() or b" " + self.profile.encode() + b" " not in _command_line(self.firefox_pid):
+            raise RuntimeError("Firefox (pid %s) does not run with the profile %s" % (self.firefox_pid, self.profile))
+        self.private.check_used_by(self.firefox_pid)
+
+    def _read_line(self, deadline):
+        while b"\n" not in self._buffer:
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([self.bridge.stdout], [], [], max(0, left))
+            if not ready:
+                raise RuntimeError("the Firefox bridge gave no answer within %d s" % self.REQUEST_TIMEOUT_S)
+            chunk = os.read(self.bridge.stdout.fileno(), 65536)
+            if not chunk:
+                raise RuntimeError("the Firefox bridge ended: " + self._log_tail())
+            self._buffer += chunk
+        line, self._buffer = self._buffer.split(b"\n", 1)
+        return json.loads(line)
+
+    def _log_tail(self):
+        try:
+            with open(self.log_path, errors="replace") as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+    def _ask(self, request, key="ok"):
+        if not self.bridge or self.bridge.poll() is not None:
+            raise RuntimeError("the Firefox bridge is not running: " + self._log_tail())
+        self.bridge.stdin.write((json.dumps(request) + "\n").encode())
+        self.bridge.stdin.flush()
+        answer = self._read_line(time.monotonic() + self.REQUEST_TIMEOUT_S)
+        if "error" in answer:
+            raise RuntimeError("Firefox: %s" % answer["error"])
+        if answer.get("id") != request.get("id"):
+            raise RuntimeError("the Firefox bridge answered %r to request %r" % (answer.get("id"), request.get("id")))
+        return answer[key]
+
+    def request(self, do, **arguments):
+        self._next_id += 1
+        arguments.update({"id": self._next_id, "do": do})
+        return self._ask(arguments)
+
+    def console_messages(self):
+        """What the page wrote to the console since the last call, and the
+        errors thrown in it. (Over WebDriver BiDi Firefox reports no CSP
+        violation or failed load there.)"""
+        return self.request("console")
+
+    def screenshot(self, rect):
+        """The pixels on screen in `rect` (CSS pixels of the current window's
+        viewport), at one device pixel per CSS pixel, as a Picture."""
+        x, y, width, height = rect
+        return _png_picture(self.request("screenshot", clip={"x": x, "y": y, "width": width, "height": height}))
+
+    def pids(self):
+        """The bridge and everything below it: Firefox and its helpers."""
+        if not self.bridge:
+            return []
+        return [self.bridge.pid] + descendants(self.bridge.pid)
+
+    def renderer_pids(self):
+        """Firefox's web content processes (those it keeps ready included)."""
+        return [pid for pid in self.pids()
+                if b"-contentproc" in _command_line(pid) and b"-isForBrowser" in _command_line(pid)]
+
+    def board_screenshot(self):
+        left, top, _, _ = board_rect(self.driver)
+        return self.screenshot((left, top, board_look.WIDTH, board_look.HEIGHT))
+
+    def close(self):
+        pids = self.pids()
+        if self.bridge:
+            if self.bridge.poll() is None:
+                try:
+                    self.request("close")
+                except Exception:
+                    pass
+            end_processes([p for p in pids if _alive(p)])
+            try:
+                self.bridge.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+            for stream in (self.bridge.stdin, self.bridge.stdout):
+                try:
+                    stream.close()
+                except OSError:
+                    pass
+        self.private.remove()
+
+
+class FirefoxDriver:
+    """The calls of selenium's WebDriver that the cases make, on Firefox.
+    Scripts are function bodies that read `arguments`, as in selenium."""
+
+    def __init__(self, browser):
+        self._browser = browser
+        self.switch_to = self  # switch_to.window(handle)
+
+    @property
+    def title(self):
+        return self._browser.request("title")
+
+    def get(self, url):
+        self._browser.request("goto", url=url)
+
+    def refresh(self):
+        self._browser.request("reload")
+
+    def execute_script(self, script, *args):
+        return self._browser.request("evaluate", script=script, args=list(args))
+
+    def execute_async_script(self, script, *args):
+        return self._browser.request("evaluate", script=script, args=list(args), **{"async": True})
+
+    @property
+    def window_handles(self):
+        return self._browser.request("handles")
+
+    @property
+    def current_window_handle(self):
+        return self._browser.request("current")
+
+    def window(self, handle):
+        self._browser.request("select", handle=handle)
+
+    def find_element(self, by, value):
+        found = self.find_elements(by, value)
+        if not found:
+            raise LookupError("no element with %s %r" % (by, value))
+        return found[0]
+
+    def find_elements(self, by, value):
+        if by != "id":
+            raise ValueError("elements are found by id only")
+        there = self.execute_script("return document.getElementById(arguments[0]) !== null;", value)
+        return [FirefoxElement(self, value)] if there else []
+
+    def pointer(self, x, y, press):
+        """A real pointer move to (x, y), a click there if `press`."""
+        self._browser.request("pointer", x=x, y=y, press=press)
+
+
+class FirefoxElement:
+    """An element of the current document, found by its id."""
+
+    def __init__(self, driver, element_id):
+        self._driver = driver
+        self._id = element_id
+
+    def _read(self, expression):
+        return self._driver.execute_script(
+            "const e = document.getElementById(arguments[0]); return " + expression + ";", self._id)
+
+    @property
+    def text(self):
+        return self._read("e.innerText")
+
+    def is_displayed(self):
+        return self._read("e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden'")
+
+    def is_enabled(self):
+        return self._read("!e.disabled")
+
+    def click(self):
+        """A real click in its middle, which counts as the user's gesture."""
+        self._driver._browser.request("click", selector="#" + self._id)
 
 
 # The board's canvas wherever it is: in the page, or in the floating window's
@@ -357,8 +670,11 @@ return [r.left, r.top, r.width, r.height];""")
 def pointer(driver, x, y, press=False):
     """A real pointer move to board pixel (x, y), then a click if `press`,
     through the browser's input pipeline in the current window."""
-    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     left, top, _, _ = board_rect(driver)
+    if isinstance(driver, FirefoxDriver):
+        driver.pointer(int(left + x), int(top + y), press)
+        return
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
     actions = ActionBuilder(driver)
     actions.pointer_action.move_to_location(int(left + x), int(top + y))
     if press:

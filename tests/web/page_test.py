@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The site in a real Chromium (headless, one device pixel per CSS pixel),
-served on a free port: the page, the start picture against the headless
+"""The site in a real browser, the one MORVANE_BROWSER names (Chromium or
+Firefox; headless, one device pixel per CSS pixel), served on a free port: the page, the start picture against the headless
 renderer's, pointer shapes, spins and their advice on a pinned calendar, the
 error dialog, the page without Document Picture-in-Picture, start-up
 failures, and an offline reload through the service worker.
@@ -257,15 +257,21 @@ class WithoutPictureInPicture(BrowserCase):
         self.assertEqual(driver.find_elements("id", "keep-on-top"), [], "no Keep on top button")
         support = driver.find_element("id", "float-support")
         self.assertTrue(support.is_displayed())
-        self.assertRegex(support.text, r"Chrome|Edge", "the line names the browsers that float the board")
+        floating, _, in_the_page = support.text.partition(";")
+        for name in ("Chrome", "Edge", "Firefox"):
+            self.assertIn(name, floating, "the line names the browsers that float the board")
+        for name in ("Safari", "phones"):
+            self.assertIn(name, in_the_page, "the line names the browsers that show it in the page")
         self.click_tile(17)
         self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 2, "a spin entered")
 
-    def test_with_the_api_the_button_is_there(self):
+    def test_with_the_api_the_button_is_there_and_speaks_for_itself(self):
         driver = self.open()
         button = driver.find_element("id", "keep-on-top")
         self.assertEqual(button.text, "Keep on top")
         self.assertTrue(button.is_displayed() and button.is_enabled())
+        self.assertFalse(driver.find_element("id", "float-support").is_displayed(),
+                         "no line about which browsers float the board")
 
 
 class StartupFailure(BrowserCase):
@@ -285,6 +291,7 @@ class StartupFailure(BrowserCase):
 const failure = document.getElementById('startup-failure');
 return { state: document.documentElement.dataset.board, message: failure.hidden ? null : failure.textContent,
          boardShown: !document.getElementById('board').hidden,
+         floatLineShown: !document.getElementById('float-support').hidden,
          started: !!(window.Module && window.Module.board && window.Module.board.running()) };""")
 
     def test_a_browser_that_cannot_run_or_draw_the_board_is_told_why(self):
@@ -302,10 +309,13 @@ return { state: document.documentElement.dataset.board, message: failure.hidden 
         ]
         for what, script, reason in cases:
             with self.subTest(what):
-                seen = self.failed_start(scripts=[script])
+                # A browser that old cannot float the board either; the line
+                # that says which browsers can goes with the board.
+                seen = self.failed_start(scripts=[mw.WITHOUT_PICTURE_IN_PICTURE, script])
                 self.assertEqual(seen["state"], "failed")
                 self.assertIn(reason, seen["message"] or "")
                 self.assertFalse(seen["boardShown"], "the board's canvas is hidden")
+                self.assertFalse(seen["floatLineShown"], "no line about floating a board that is not there")
                 self.assertFalse(seen["started"], "the program did not start")
 
     def test_a_program_that_does_not_load_is_told_so(self):
@@ -334,15 +344,20 @@ navigator.serviceWorker.ready.then(r => done(r.active ? 'active' : 'not active')
         self.assertEqual(ready, "active")
         # The page links its manifest once the board runs, as the browser
         # reads it to offer installing the site.
-        def linked_manifest():
+        linked = mw.wait_until(lambda: driver.execute_script(
+            "const l = document.querySelector('link[rel=manifest]'); return l && l.href;"), 5)
+        self.assertEqual(linked, server.url("manifest.webmanifest"), "the manifest linked within 5 s of the start")
+        display = driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+fetch(arguments[0]).then(r => r.json()).then(m => done(m.display), e => done('not read: ' + e));""", linked)
+        self.assertEqual(display, "standalone")
+        if self.browser.name == "chromium":
+            # And as the browser itself reads it, to offer installing the site.
+            # (Firefox on desktops installs no sites, and has no such call.)
             manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
-            return manifest if manifest.get("url") else None
-
-        manifest = mw.wait_until(linked_manifest, 5)
-        self.assertIsNotNone(manifest, "no manifest linked within 5 s of the board's start")
-        self.assertEqual(manifest["url"], server.url("manifest.webmanifest"))
-        self.assertEqual(manifest["errors"], [])
-        self.assertIn('"display": "standalone"', manifest["data"])
+            self.assertEqual(manifest["url"], server.url("manifest.webmanifest"))
+            self.assertEqual(manifest["errors"], [])
+            self.assertIn('"display": "standalone"', manifest["data"])
 
         port = server.port
         server.stop()

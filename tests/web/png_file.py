@@ -1,5 +1,5 @@
 """Reading and writing the plain PNG files the tests meet: 8-bit RGB or RGBA,
-not interlaced, as Chromium's screenshots are. No palette, no 16 bits."""
+not interlaced, as the browsers' screenshots are. No palette, no 16 bits."""
 import struct
 import zlib
 
