@@ -191,7 +191,7 @@ void X11Backend::State::board_event_during_error_box(XEvent& event)
     case exposed_kind:
         // The board's pixels stay as the form last painted them.
         if (form)
-            image.put(connection, window, gc, form->Frame(), form->Frame().bounds());
+            image.put(connection, window, gc, form->DeviceFrame(), form->DeviceFrame().bounds());
         break;
     case InputEvent::Kind::CloseRequest:
         pending.push_back(translated);
@@ -245,8 +245,8 @@ void X11Backend::open_window(TForm const& form)
     settings.title = form.Caption;
     settings.left = form.Left;
     settings.top = form.Top;
-    settings.width = form.ClientWidth();
-    settings.height = form.ClientHeight();
+    settings.width = form.DeviceWidth();
+    settings.height = form.DeviceHeight();
     settings.fixed_size = !form.Resizable;
     settings.close_box_only = !form.MinimizeBox && !form.MaximizeBox;
     settings.stay_on_top = form.StayOnTop;
