@@ -251,6 +251,45 @@ TEST(DeviceScale, ARepaintCostsTheChangedAreaAndAnIdleBoardSleeps)
     }
 }
 
+#ifndef __EMSCRIPTEN__ // the web build carries the 96-ppi pictures only, for now
+// At scale 2 the board is painted from the pictures drawn for that density,
+// each at its own size from its control's top-left corner and cut at the
+// control's edges, as at 96 ppi.
+TEST(DeviceScale, AtScale2EachPictureIsDrawnFromItsOwn2xBitmapAtItsOwnSize)
+{
+    BoardHarness h(1000000000u, true, 2.0);
+    TMorvane_3& b = h.board();
+    for (auto const& control : b.Controls()) {
+        if (auto const* image = dynamic_cast<fw::TImage const*>(control.get())) {
+            SCOPED_TRACE(image->Name());
+            ASSERT_TRUE(image->Picture());
+            EXPECT_EQ(image->Picture()->Pixels2x.size(), 4 * image->Picture()->Pixels.size());
+        }
+    }
+    struct Area {
+        fw::TImage const* image;
+        fw::Rect shown; // device pixels of the picture that nothing covers, from its top-left corner
+    } const areas[] = {
+        { b.Num_17, { 2, 0, 62, 50 } },   // less the shared edge columns
+        { b.Image38, { 0, 0, 672, 144 } }, // left of the small bar, above the long bar
+        { b.Image37, { 0, 0, 54, 80 } },  // left of the first badge's place
+    };
+    for (Area const& a : areas) {
+        SCOPED_TRACE(a.image->Name());
+        auto const& picture = *a.image->Picture();
+        for (int y = a.shown.top; y < a.shown.bottom(); ++y)
+            for (int x = a.shown.left; x < a.shown.right(); ++x) {
+                fw::Rgb want = fw::Framebuffer::unpack(picture.Pixels2x[static_cast<std::size_t>(y) * picture.Width * 2 + x]);
+                ASSERT_EQ(h.pixel(2 * a.image->Left() + x, 2 * a.image->Top() + y), want) << x << ", " << y;
+            }
+    }
+    // The footer's picture is 40 rows high, its control 41: the last
+    // 96-ppi row of the control shows the window's grey, at two device rows.
+    for (int y = 2 * 224; y < 452; ++y)
+        EXPECT_EQ(h.pixel(100, y), (fw::Rgb { 128, 128, 128 })) << y;
+}
+#endif
+
 // The area filter on its own: a mean of what each target pixel covers.
 TEST(AreaScaler, EachTargetPixelIsTheMeanOfTheSourceAreaItCovers)
 {
