@@ -6,47 +6,48 @@
 namespace fw {
 
 AreaScaler::AreaScaler(int source_width, int source_height, int target_width, int target_height, double ratio)
-    : m_ratio(ratio)
+    : m_ratio(std::clamp(ratio, 0.5, 2.0))
     , m_target_width(target_width)
     , m_target_height(target_height)
 {
-    m_columns = spans(source_width, target_width, ratio, m_weights);
-    m_rows = spans(source_height, target_height, ratio, m_weights);
+    m_columns = taps(source_width, target_width, m_ratio);
+    m_rows = taps(source_height, target_height, m_ratio);
 }
 
-std::vector<AreaScaler::Span> AreaScaler::spans(int source_size, int target_size, double ratio,
-    std::vector<std::uint16_t>& weights)
+std::vector<AreaScaler::Taps> AreaScaler::taps(int source_size, int target_size, double ratio)
 {
-    std::vector<Span> out(static_cast<std::size_t>(std::max(target_size, 0)));
+    std::vector<Taps> out(static_cast<std::size_t>(std::max(target_size, 0)));
+    int const last_source = std::max(source_size - 1, 0);
     for (int t = 0; t < target_size; ++t) {
+        Taps& taps = out[static_cast<std::size_t>(t)];
         double from = t * ratio;
         double to = std::min((t + 1) * ratio, static_cast<double>(source_size));
-        Span& span = out[static_cast<std::size_t>(t)];
-        span.offset = static_cast<std::uint32_t>(weights.size());
         if (to <= from) {
-            // Wholly past the source: repeat its last pixel.
-            span.first = std::max(source_size - 1, 0);
-            span.count = 1;
-            weights.push_back(static_cast<std::uint16_t>(one));
+            // Wholly past the source: its last pixel.
+            taps.index[0] = taps.index[1] = taps.index[2] = last_source;
+            taps.weight[0] = one;
             continue;
         }
         int first = static_cast<int>(std::floor(from));
-        int last = std::min(static_cast<int>(std::ceil(to)), source_size) - 1;
-        span.first = first;
-        span.count = last - first + 1;
+        int count = std::min(std::min(static_cast<int>(std::ceil(to)), source_size) - first, 3);
         double length = to - from;
         std::uint32_t given = 0;
-        std::size_t heaviest = weights.size();
-        for (int s = first; s <= last; ++s) {
+        int heaviest = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (i >= count) {
+                taps.index[i] = first + count - 1;
+                continue;
+            }
+            int s = first + i;
             double covered = std::min(to, s + 1.0) - std::max(from, static_cast<double>(s));
-            auto w = static_cast<std::uint32_t>(std::lround(covered / length * one));
-            if (weights.size() == span.offset || w > weights[heaviest])
-                heaviest = weights.size();
-            weights.push_back(static_cast<std::uint16_t>(w));
-            given += w;
+            taps.index[i] = s;
+            taps.weight[i] = static_cast<std::uint32_t>(std::lround(covered / length * one));
+            given += taps.weight[i];
+            if (taps.weight[i] > taps.weight[heaviest])
+                heaviest = i;
         }
         // Rounding may leave the sum a step off: the heaviest weight takes it up.
-        weights[heaviest] = static_cast<std::uint16_t>(weights[heaviest] + one - given);
+        taps.weight[heaviest] = taps.weight[heaviest] + one - given;
     }
     return out;
 }
@@ -68,25 +69,24 @@ void AreaScaler::resample(Framebuffer const& source, Framebuffer& target, Rect c
     if (area.empty())
         return;
     for (int y = area.top; y < area.bottom(); ++y) {
-        Span const& row = m_rows[static_cast<std::size_t>(y)];
+        Taps const& row = m_rows[static_cast<std::size_t>(y)];
+        std::uint32_t const* in[3] = { source.row(row.index[0]), source.row(row.index[1]), source.row(row.index[2]) };
         std::uint32_t* out = target.row(y);
         for (int x = area.left; x < area.right(); ++x) {
-            Span const& column = m_columns[static_cast<std::size_t>(x)];
+            Taps const& column = m_columns[static_cast<std::size_t>(x)];
             std::uint32_t r = 0, g = 0, b = 0;
-            for (int j = 0; j < row.count; ++j) {
-                std::uint32_t wy = m_weights[row.offset + static_cast<std::uint32_t>(j)];
-                std::uint32_t const* in = source.row(row.first + j) + column.first;
+            for (int j = 0; j < 3; ++j) {
                 std::uint32_t rr = 0, gg = 0, bb = 0;
-                for (int i = 0; i < column.count; ++i) {
-                    std::uint32_t wx = m_weights[column.offset + static_cast<std::uint32_t>(i)];
-                    std::uint32_t p = in[i];
-                    rr += wx * ((p >> 16) & 0xFF);
-                    gg += wx * ((p >> 8) & 0xFF);
-                    bb += wx * (p & 0xFF);
+                for (int i = 0; i < 3; ++i) {
+                    std::uint32_t p = in[j][column.index[i]];
+                    std::uint32_t w = column.weight[i];
+                    rr += w * ((p >> 16) & 0xFF);
+                    gg += w * ((p >> 8) & 0xFF);
+                    bb += w * (p & 0xFF);
                 }
-                r += wy * rr;
-                g += wy * gg;
-                b += wy * bb;
+                r += row.weight[j] * rr;
+                g += row.weight[j] * gg;
+                b += row.weight[j] * bb;
             }
             constexpr std::uint32_t half = one * one / 2;
             constexpr int shift = 24; // one * one == 1 << 24

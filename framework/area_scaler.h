@@ -15,8 +15,8 @@ namespace fw {
 class AreaScaler {
 public:
     AreaScaler() = default;
-    // Source pixels per target pixel: `ratio` along both axes; source pixel
-    // columns and rows beyond the source's size count for nothing.
+    // Source pixels per target pixel: `ratio` along both axes, from 0.5 to 2;
+    // source pixel columns and rows beyond the source's size count for nothing.
     AreaScaler(int source_width, int source_height, int target_width, int target_height, double ratio);
 
     // Fills `rect` of `target` (in target pixels) from `source`.
@@ -27,21 +27,21 @@ public:
 
 private:
     // The source pixels of one target column or row and their weights,
-    // which sum to `one`.
-    struct Span {
-        int first = 0;
-        int count = 0;
-        std::uint32_t offset = 0; // into m_weights
+    // which sum to `one`. A target pixel never covers more than three
+    // source pixels along an axis (ratios from 0.5 to 2); fewer are padded
+    // with the last one at weight 0, so every pixel takes nine taps.
+    struct Taps {
+        int index[3] = { 0, 0, 0 };
+        std::uint32_t weight[3] = { 0, 0, 0 };
     };
     static constexpr std::uint32_t one = 1u << 12;
-    static std::vector<Span> spans(int source_size, int target_size, double ratio, std::vector<std::uint16_t>& weights);
+    static std::vector<Taps> taps(int source_size, int target_size, double ratio);
 
     double m_ratio = 1.0;
     int m_target_width = 0;
     int m_target_height = 0;
-    std::vector<Span> m_columns;
-    std::vector<Span> m_rows;
-    std::vector<std::uint16_t> m_weights;
+    std::vector<Taps> m_columns;
+    std::vector<Taps> m_rows;
 };
 
 }
