@@ -34,6 +34,7 @@ libbenchmark-dev
 valgrind
 xvfb
 x11-utils
+x11-xserver-utils
 openbox
 xdotool
 libxfixes-dev

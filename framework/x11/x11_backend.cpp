@@ -8,6 +8,7 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 #include "framework/exception.h"
 #include "framework/form.h"
 #include "framework/x11/connection.h"
+#include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
 #include "framework/x11/pointer_shapes.h"
 #include "framework/x11/top_level.h"
@@ -17,6 +18,7 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace fw::x11 {
 
 struct X11Backend::State {
     Connection connection;
+    double scale = 1.0;
     Window window = 0;
     GC gc = nullptr;
     WindowImage image;
@@ -234,8 +237,13 @@ void X11Backend::initialize()
     if (m_x->display())
         return;
     open_connection(m_x->connection);
+    // Xlib read the root window's RESOURCE_MANAGER when it connected.
+    if (char const* resources = XResourceManagerString(m_x->display()))
+        m_x->scale = scale_from_resources(resources);
     catch_close_signals();
 }
+
+double X11Backend::scale() const { return m_x->scale; }
 
 void X11Backend::open_window(TForm const& form)
 {
@@ -243,14 +251,16 @@ void X11Backend::open_window(TForm const& form)
         throw Exception("Cannot create the window: there is no connection to the display.");
     TopLevelSettings settings;
     settings.title = form.Caption;
-    settings.left = form.Left;
-    settings.top = form.Top;
+    // The place, as the size, in the desktop's pixels.
+    settings.left = static_cast<int>(std::lround(form.Left * m_x->scale));
+    settings.top = static_cast<int>(std::lround(form.Top * m_x->scale));
     settings.width = form.DeviceWidth();
     settings.height = form.DeviceHeight();
     settings.fixed_size = !form.Resizable;
     settings.close_box_only = !form.MinimizeBox && !form.MaximizeBox;
     settings.stay_on_top = form.StayOnTop;
     settings.icon = form.Icon.get();
+    settings.icon_2x = m_x->scale > 1.0;
     long const events = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
         | LeaveWindowMask | StructureNotifyMask;
     State& x = *m_x;
