@@ -355,7 +355,7 @@ void X11Backend::show_error(std::string_view title, std::string_view message)
     State& x = *m_x;
     if (!x.display())
         return; // no display to show it on: the message went to standard error
-    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, [&x](XEvent const& event) {
+    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, x.scale, [&x](XEvent const& event) {
         XEvent copy = event;
         x.board_event_during_error_box(copy);
     });
