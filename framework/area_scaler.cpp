@@ -1,5 +1,7 @@
 #include "framework/area_scaler.h"
 
+#include "framework/rounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +30,8 @@ std::vector<AreaScaler::Taps> AreaScaler::taps(int source_size, int target_size,
             taps.weight[0] = one;
             continue;
         }
-        int first = static_cast<int>(std::floor(from));
-        int count = std::min(std::min(static_cast<int>(std::ceil(to)), source_size) - first, 3);
+        int first = floor_to_int(from);
+        int count = std::min(std::min(ceil_to_int(to), source_size) - first, 3);
         double length = to - from;
         std::uint32_t given = 0;
         int heaviest = 0;
@@ -41,7 +43,7 @@ std::vector<AreaScaler::Taps> AreaScaler::taps(int source_size, int target_size,
             int s = first + i;
             double covered = std::min(to, s + 1.0) - std::max(from, static_cast<double>(s));
             taps.index[i] = s;
-            taps.weight[i] = static_cast<std::uint32_t>(std::lround(covered / length * one));
+            taps.weight[i] = static_cast<std::uint32_t>(round_to_int(covered / length * one));
             given += taps.weight[i];
             if (taps.weight[i] > taps.weight[heaviest])
                 heaviest = i;
@@ -56,10 +58,10 @@ Rect AreaScaler::target_rect(Rect const& source_rect) const
 {
     if (source_rect.empty())
         return {};
-    int left = static_cast<int>(std::floor(source_rect.left / m_ratio));
-    int top = static_cast<int>(std::floor(source_rect.top / m_ratio));
-    int right = static_cast<int>(std::ceil(source_rect.right() / m_ratio));
-    int bottom = static_cast<int>(std::ceil(source_rect.bottom() / m_ratio));
+    int left = floor_to_int(source_rect.left / m_ratio);
+    int top = floor_to_int(source_rect.top / m_ratio);
+    int right = ceil_to_int(source_rect.right() / m_ratio);
+    int bottom = ceil_to_int(source_rect.bottom() / m_ratio);
     return Rect { left, top, right - left, bottom - top }.intersected({ 0, 0, m_target_width, m_target_height });
 }
 

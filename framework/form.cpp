@@ -3,6 +3,7 @@
 #include "framework/application.h"
 #include "framework/clock.h"
 #include "framework/exception.h"
+#include "framework/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ void TForm::SetClientSize(int width, int height)
 
 int TForm::DeviceSize(int board_pixels, double scale)
 {
-    return static_cast<int>(std::lround(board_pixels * scale));
+    return round_to_int(board_pixels * scale);
 }
 
 void TForm::SetScale(double scale)
@@ -59,8 +60,8 @@ Point TForm::DeviceToClient(Point device) const
 {
     if (m_scale == 1.0)
         return device;
-    return { static_cast<int>(std::floor((device.x + 0.5) / m_scale)),
-        static_cast<int>(std::floor((device.y + 0.5) / m_scale)) };
+    return { floor_to_int((device.x + 0.5) / m_scale),
+        floor_to_int((device.y + 0.5) / m_scale) };
 }
 
 TTimer* TForm::CreateTimer(std::string name)

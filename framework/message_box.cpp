@@ -3,6 +3,7 @@
 #include "framework/area_scaler.h"
 #include "framework/button_look.h"
 #include "framework/canvas.h"
+#include "framework/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,8 +170,8 @@ ScaledMessageBox::ScaledMessageBox(MessageBoxLayout layout, double scale)
     , m_density(scale > 1.0 ? 2 : 1)
     , m_painted(m_layout.width * m_density, m_layout.height * m_density)
 {
-    int width = static_cast<int>(std::lround(m_layout.width * scale));
-    int height = static_cast<int>(std::lround(m_layout.height * scale));
+    int width = round_to_int(m_layout.width * scale);
+    int height = round_to_int(m_layout.height * scale);
     if (scale != m_density) {
         m_device = Framebuffer(width, height);
         m_scaler = AreaScaler(m_painted.width(), m_painted.height(), width, height, m_density / scale);
@@ -189,8 +190,8 @@ Point ScaledMessageBox::to_layout(Point device) const
 {
     if (m_scale == 1.0)
         return device;
-    return { static_cast<int>(std::floor((device.x + 0.5) / m_scale)),
-        static_cast<int>(std::floor((device.y + 0.5) / m_scale)) };
+    return { floor_to_int((device.x + 0.5) / m_scale),
+        floor_to_int((device.y + 0.5) / m_scale) };
 }
 
 }

@@ -1,5 +1,7 @@
 #include "framework/x11/desktop_scale.h"
 
+#include "framework/rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,7 +37,7 @@ double scale_from_resources(std::string_view resources)
         double dpi = std::strtod(value.c_str(), &rest);
         if (value.empty() || *rest != '\0' || !std::isfinite(dpi) || dpi <= 0)
             continue; // not a number: as if unset
-        scale = std::clamp(std::round(dpi / 96.0 * 4.0) / 4.0, 1.0, 4.0);
+        scale = std::clamp(round_to_int(std::min(dpi, 10000.0) / 96.0 * 4.0) / 4.0, 1.0, 4.0);
     }
     return scale;
 }

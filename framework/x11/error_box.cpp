@@ -1,6 +1,7 @@
 #include "framework/x11/error_box.h"
 
 #include "framework/message_box.h"
+#include "framework/rounding.h"
 #include "framework/x11/top_level.h"
 #include "framework/x11/wait.h"
 #include "framework/x11/window_image.h"
@@ -81,10 +82,10 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
     auto repaint = [&](bool sunk) {
         drawn.paint(sunk);
         Rect button = layout.ok_button;
-        Rect device { static_cast<int>(std::floor(button.left * scale)), static_cast<int>(std::floor(button.top * scale)),
+        Rect device { floor_to_int(button.left * scale), floor_to_int(button.top * scale),
             0, 0 };
-        device.width = static_cast<int>(std::ceil(button.right() * scale)) - device.left;
-        device.height = static_cast<int>(std::ceil(button.bottom() * scale)) - device.top;
+        device.width = ceil_to_int(button.right() * scale) - device.left;
+        device.height = ceil_to_int(button.bottom() * scale) - device.top;
         image.put(c, box, gc, frame, device.intersected(frame.bounds()));
     };
     while (!done && !close_requested()) {

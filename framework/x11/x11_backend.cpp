@@ -7,6 +7,7 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 
 #include "framework/exception.h"
 #include "framework/form.h"
+#include "framework/rounding.h"
 #include "framework/x11/connection.h"
 #include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
@@ -252,8 +253,8 @@ void X11Backend::open_window(TForm const& form)
     TopLevelSettings settings;
     settings.title = form.Caption;
     // The place, as the size, in the desktop's pixels.
-    settings.left = static_cast<int>(std::lround(form.Left * m_x->scale));
-    settings.top = static_cast<int>(std::lround(form.Top * m_x->scale));
+    settings.left = round_to_int(form.Left * m_x->scale);
+    settings.top = round_to_int(form.Top * m_x->scale);
     settings.width = form.DeviceWidth();
     settings.height = form.DeviceHeight();
     settings.fixed_size = !form.Resizable;
