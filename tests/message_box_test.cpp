@@ -138,6 +138,9 @@ double reduced_difference(fw::Framebuffer const& one, fw::Framebuffer const& two
 // On a screen above 96 ppi the box is the same box drawn finer, as the board
 // is: its size follows the scale, the pointer finds OK where it shows, and
 // at scale 2 it is the 96-ppi box within a few levels once reduced by half.
+// Measured: 3.7 levels per channel, more than the board's 1.5, since text is
+// a larger share of the box and the 2x font has smoothed edges where the
+// 96-ppi one is one-bit.
 TEST(MessageBox, AtADeviceScaleTheBoxIsTheSameBoxDrawnFiner)
 {
     fw::MessageBoxLayout layout = fw::layout_message_box("Something failed.");
@@ -151,7 +154,9 @@ TEST(MessageBox, AtADeviceScaleTheBoxIsTheSameBoxDrawnFiner)
 
     fw::ScaledMessageBox at_two(layout, 2.0);
     ASSERT_EQ(at_two.frame().width(), 2 * layout.width);
-    EXPECT_LE(reduced_difference(plain, at_two.frame()), 6.0);
+    double difference = reduced_difference(plain, at_two.frame());
+    RecordProperty("reduced_difference", std::to_string(difference));
+    EXPECT_LE(difference, 6.0);
 
     for (double scale : { 1.25, 1.5, 2.0, 2.5 }) {
         SCOPED_TRACE(scale);
