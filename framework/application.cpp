@@ -76,9 +76,12 @@ void TApplication::Dispatch(InputEvent const& event)
         break;
     case InputEvent::Kind::ScaleChanged:
         // Painted anew at the next paint of this turn; state, timers and
-        // their deadlines are the form's and stay as they are.
-        form.SetScale(m_backend.scale());
-        m_backend.resize_window(form);
+        // their deadlines are the form's and stay as they are. A scale the
+        // form refuses is shown as an error, and the window keeps its own.
+        Guarded([this, &form] {
+            form.SetScale(m_backend.scale());
+            m_backend.resize_window(form);
+        });
         break;
     }
 }

@@ -82,6 +82,19 @@ TEST(DeviceScale, AScaleOutsideWhatAScreenCanHaveIsRefused)
     }
 }
 
+// A screen that reports a scale no screen has: the error display says so,
+// and the window stays as it was.
+TEST(DeviceScale, ABackendReportingAnImpossibleScaleGetsAnErrorNotACrash)
+{
+    BoardHarness h(1000000000u, true, 1.5);
+    h.backend().change_scale(9.0, h.now_ms());
+    h.advance(0);
+    ASSERT_EQ(h.backend().errors_shown().size(), 1u);
+    EXPECT_NE(h.backend().errors_shown()[0].find("scale"), std::string::npos);
+    EXPECT_EQ(h.board().Scale(), 1.5);
+    EXPECT_EQ(h.backend().screen().width(), 662);
+}
+
 // The board pixels of a lit tile that take its clicks: its rectangle less a
 // shared edge column on which a neighbour lies above it.
 fw::Rect owned_rect(int number)
