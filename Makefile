@@ -113,12 +113,13 @@ deps:
 deps-run:
 	./tools/install-deps.sh run
 
-# Draws assets/*.bmp anew and renders the screenshots and the animated spin
+# Draws assets/*.bmp and the twice-the-density set assets/2x/*.bmp anew, and renders the screenshots and the animated spin
 # in docs/ from them.
 pictures: deps
 	cmake --preset $(PRESET)
 	cmake --build --preset $(PRESET) --target picture_gen
 	./build/$(PRESET)/tools/picture_gen/picture_gen assets
+	./build/$(PRESET)/tools/picture_gen/picture_gen --density 2 assets/2x
 	./build/$(PRESET)/tools/picture_gen/picture_gen --libraries > assets/made_with.txt
 	cmake --build --preset $(PRESET) --target board_screenshots
 	./build/$(PRESET)/board_screenshots docs

@@ -8,23 +8,27 @@ namespace {
 
 using testing_support::BoardHarness;
 
+// The device scale of a benchmark's window from its argument, in percent:
+// 100 is 96 ppi; 150 paints at density 2 and reduces; 200 paints at density 2.
+double scale_of(benchmark::State const& state) { return static_cast<double>(state.range(0)) / 100.0; }
+
 // The whole client area invalidated and painted, as after an expose.
 void BM_FullPaint(benchmark::State& state)
 {
-    BoardHarness h;
+    BoardHarness h(1000000000u, true, scale_of(state));
     TMorvane_3& b = h.board();
     for (auto _ : state) {
-        b.Invalidate(b.Frame().bounds());
+        b.Invalidate(b.ClientRect());
         b.PaintDirty();
     }
     benchmark::DoNotOptimize(h.pixel(220, 100));
 }
-BENCHMARK(BM_FullPaint);
+BENCHMARK(BM_FullPaint)->Arg(100)->Arg(150)->Arg(200);
 
-// One lit tile hidden or shown again, and the 33 x 25 pixels under it painted.
+// One lit tile hidden or shown again, and the 33 x 25 board pixels under it painted.
 void BM_TileRepaint(benchmark::State& state)
 {
-    BoardHarness h;
+    BoardHarness h(1000000000u, true, scale_of(state));
     TMorvane_3& b = h.board();
     bool shown = true;
     for (auto _ : state) {
@@ -33,7 +37,7 @@ void BM_TileRepaint(benchmark::State& state)
         b.PaintDirty();
     }
 }
-BENCHMARK(BM_TileRepaint);
+BENCHMARK(BM_TileRepaint)->Arg(100)->Arg(150)->Arg(200);
 
 // A status tick while nothing changes: one turn of the loop, four captions
 // set to the text they already show, nothing painted.
@@ -55,21 +59,23 @@ BENCHMARK(BM_IdleStatusTick);
 // once. The status refresh is stopped so that each iteration is this tick alone.
 void BM_AnimationTick(benchmark::State& state)
 {
-    BoardHarness h;
+    BoardHarness h(1000000000u, true, scale_of(state));
     TMorvane_3& b = h.board();
     b.Show_Data->SetEnabled(false);
     std::uint32_t second = 1000000000u;
     for (auto _ : state) {
         if (!b.Timer1->Enabled()) {
             state.PauseTiming();
-            h.click(*b.Num_0); // a zero always starts the new-advice animation
+            double s = scale_of(state);
+            // A zero always starts the new-advice animation.
+            h.click_at(static_cast<int>((b.Num_0->Left() + 16) * s), static_cast<int>((b.Num_0->Top() + 12) * s));
             state.ResumeTiming();
         }
         h.set_calendar_second(++second); // a new step at every tick
         h.advance(*b.Timer1->Deadline() - h.now_ms());
     }
 }
-BENCHMARK(BM_AnimationTick);
+BENCHMARK(BM_AnimationTick)->Arg(100)->Arg(150)->Arg(200);
 
 }
 

@@ -14,5 +14,8 @@ struct EmbeddedPicture {
 };
 
 std::span<EmbeddedPicture const> embedded_pictures();
+// The same pictures drawn for twice the density, twice as wide and high,
+// under the same names; empty in a build that carries none.
+std::span<EmbeddedPicture const> embedded_pictures_2x();
 
 }

@@ -23,6 +23,7 @@ void TApplication::ShowMainForm()
 {
     if (!m_main_form)
         throw Exception("The application has no main form.");
+    m_main_form->SetScale(m_backend.scale());
     m_backend.open_window(*m_main_form);
     m_shown = true;
     m_main_form->AttachScreen(&m_backend);
@@ -56,13 +57,13 @@ void TApplication::Dispatch(InputEvent const& event)
     TForm& form = *m_main_form;
     switch (event.kind) {
     case InputEvent::Kind::Press:
-        form.MouseDown(event.at);
+        form.MouseDown(form.DeviceToClient(event.at));
         break;
     case InputEvent::Kind::Release:
-        form.MouseUp(event.at);
+        form.MouseUp(form.DeviceToClient(event.at));
         break;
     case InputEvent::Kind::Move:
-        form.MouseMove(event.at);
+        form.MouseMove(form.DeviceToClient(event.at));
         break;
     case InputEvent::Kind::Leave:
         form.MouseLeave();
@@ -72,6 +73,15 @@ void TApplication::Dispatch(InputEvent const& event)
         break;
     case InputEvent::Kind::Expose:
         form.PresentAll();
+        break;
+    case InputEvent::Kind::ScaleChanged:
+        // Painted anew at the next paint of this turn; state, timers and
+        // their deadlines are the form's and stay as they are. A scale the
+        // form refuses is shown as an error, and the window keeps its own.
+        Guarded([this, &form] {
+            form.SetScale(m_backend.scale());
+            m_backend.resize_window(form);
+        });
         break;
     }
 }

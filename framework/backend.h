@@ -29,9 +29,10 @@ struct InputEvent {
         Leave,        // pointer left the client area
         CloseRequest, // close box, window menu, Alt+F4, window manager
         Expose,       // the window system lost the window's pixels
+        ScaleChanged, // the window's device scale changed: scale() has the new one
     };
     Kind kind = Kind::Move;
-    Point at {};
+    Point at {}; // in device pixels, from the client area's top-left corner
 };
 
 class Backend {
@@ -40,15 +41,27 @@ public:
 
     // Connects to the display. Throws Exception when there is none.
     virtual void initialize() = 0;
-    // Creates and shows the window for `form`, which stays alive until close_window().
+    // Creates and shows the window for `form`, which stays alive until
+    // close_window(). Its client area is form.DeviceWidth() x
+    // form.DeviceHeight() device pixels; the form has taken scale() already.
     virtual void open_window(TForm const& form) = 0;
     virtual void close_window() = 0;
+
+    // Device pixels per 96-ppi pixel where the window is (1 at 96 pixels per
+    // inch). When it changes, the backend reports ScaleChanged; the form
+    // takes the new scale and then asks for resize_window().
+    virtual double scale() const { return 1.0; }
+    // Gives the open window the form's new device size; frames presented
+    // from here on have that size.
+    virtual void resize_window(TForm const&) { }
 
     // Waits until an input event arrives or the monotonic clock reaches
     // `deadline_ms` (no deadline: wait for input alone). Returns true with
     // `event` filled when input arrived.
     virtual bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) = 0;
 
+    // Shows the rectangles of `frame`, which is the client area in device
+    // pixels, as are the rectangles.
     virtual void present(Framebuffer const& frame, std::span<Rect const> rects) = 0;
     virtual void set_cursor(TCursor cursor) = 0;
     // The modal error box: the message, an error icon and OK.

@@ -10,10 +10,19 @@ namespace {
 using button_look::black;
 using button_look::white;
 
-// Centred horizontally; the integer halving puts an odd pixel on the right.
-int centred_left(Rect const& box, std::string_view text, FontStyle style)
+// Centred horizontally, in the canvas's pixels; the integer halving puts an
+// odd pixel on the right.
+int centred_left(Canvas const& canvas, Rect const& box, std::string_view text, FontStyle style)
 {
-    return box.left + (box.width - text_width(text, style)) / 2;
+    Rect device = canvas.device(box);
+    return device.left + (device.width - canvas.text_width(text, style)) / 2;
+}
+
+// The top of a line centred vertically in `box`, in the canvas's pixels.
+int centred_top(Canvas const& canvas, Rect const& box, FontStyle style)
+{
+    Rect device = canvas.device(box);
+    return device.top + (device.height - canvas.line_height(style)) / 2;
 }
 
 }
@@ -79,11 +88,11 @@ void TImage::SetPicture(std::shared_ptr<TPicture const> picture)
     Invalidate();
 }
 
-void TImage::Paint(Framebuffer& target, Rect const& clip) const
+void TImage::Draw(Canvas const& canvas, Rect const& clip) const
 {
     if (!m_picture || m_picture->Empty())
         return;
-    target.blit(Left(), Top(), m_picture->Width, m_picture->Height, m_picture->Pixels.data(), clip);
+    canvas.draw_picture({ Left(), Top() }, *m_picture, clip);
 }
 
 void TLabel::SetCaption(std::string caption)
@@ -106,12 +115,13 @@ bool TLabel::Settle()
     return changed;
 }
 
-void TLabel::Paint(Framebuffer& target, Rect const& clip) const
+void TLabel::Draw(Canvas const& canvas, Rect const& clip) const
 {
     if (!Transparent)
-        target.fill_rect(BoundsRect(), Color, clip);
-    int left = Alignment == TAlignment::taCenter ? centred_left(BoundsRect(), m_caption, Font.Style) : Left();
-    draw_text(target, left, Top(), m_caption, Font, clip);
+        canvas.fill_rect(BoundsRect(), Color, clip);
+    int n = canvas.density();
+    int left = Alignment == TAlignment::taCenter ? centred_left(canvas, BoundsRect(), m_caption, Font.Style) : Left() * n;
+    canvas.draw_text(left, Top() * n, m_caption, Font, clip);
 }
 
 void TSpeedButton::SetCaption(std::string caption)
@@ -131,36 +141,37 @@ void TSpeedButton::MouseStateChanged(bool hot, bool down)
     Invalidate();
 }
 
-void TSpeedButton::Paint(Framebuffer& target, Rect const& clip) const
+void TSpeedButton::Draw(Canvas const& canvas, Rect const& clip) const
 {
     Rect box = BoundsRect();
-    int left = centred_left(box, m_caption, Font.Style);
-    int top = box.top + (box.height - line_height(Font.Style)) / 2;
+    int n = canvas.density();
+    int left = centred_left(canvas, box, m_caption, Font.Style);
+    int top = centred_top(canvas, box, Font.Style);
     if (!Enabled()) {
-        // The greyed look: a white etch one pixel down and right, the caption in shadow grey.
-        draw_text(target, left + 1, top + 1, m_caption, { Font.Style, white }, clip);
-        draw_text(target, left, top, m_caption, { Font.Style, button_look::shadow }, clip);
+        // The greyed look: a white etch one board pixel down and right, the caption in shadow grey.
+        canvas.draw_text(left + n, top + n, m_caption, { Font.Style, white }, clip);
+        canvas.draw_text(left, top, m_caption, { Font.Style, button_look::shadow }, clip);
         return;
     }
     bool pressed = m_down && m_hot;
     if (pressed || m_hot) {
         Rgb light = pressed ? button_look::shadow : white;
         Rgb dark = pressed ? white : button_look::shadow;
-        target.fill_rect({ box.left, box.top, box.width, 1 }, light, clip);
-        target.fill_rect({ box.left, box.top, 1, box.height }, light, clip);
-        target.fill_rect({ box.left, box.bottom() - 1, box.width, 1 }, dark, clip);
-        target.fill_rect({ box.right() - 1, box.top, 1, box.height }, dark, clip);
+        canvas.fill_rect({ box.left, box.top, box.width, 1 }, light, clip);
+        canvas.fill_rect({ box.left, box.top, 1, box.height }, light, clip);
+        canvas.fill_rect({ box.left, box.bottom() - 1, box.width, 1 }, dark, clip);
+        canvas.fill_rect({ box.right() - 1, box.top, 1, box.height }, dark, clip);
     }
-    int shift = pressed ? 1 : 0;
-    draw_text(target, left + shift, top + shift, m_caption, Font, clip);
+    int shift = pressed ? n : 0;
+    canvas.draw_text(left + shift, top + shift, m_caption, Font, clip);
 }
 
-void TButton::Paint(Framebuffer& target, Rect const& clip) const
+void TButton::Draw(Canvas const& canvas, Rect const& clip) const
 {
     Rect box = BoundsRect();
-    target.fill_rect(box, button_look::face, clip);
-    int top = box.top + (box.height - line_height(FontStyle::Regular)) / 2;
-    draw_text(target, centred_left(box, Caption, FontStyle::Regular), top, Caption, { FontStyle::Regular, black }, clip);
+    canvas.fill_rect(box, button_look::face, clip);
+    canvas.draw_text(centred_left(canvas, box, Caption, FontStyle::Regular), centred_top(canvas, box, FontStyle::Regular),
+        Caption, { FontStyle::Regular, black }, clip);
 }
 
 void TCGauge::SetProgress(int value)
@@ -176,19 +187,19 @@ void TCGauge::SetProgress(int value)
         Parent().PaintNow(BoundsRect());
 }
 
-void TCGauge::Paint(Framebuffer& target, Rect const& clip) const
+void TCGauge::Draw(Canvas const& canvas, Rect const& clip) const
 {
     Rect inner = BoundsRect();
     if (BorderStyle == TGaugeBorder::bsSingle) {
-        target.fill_rect(inner, black, clip);
+        canvas.fill_rect(inner, black, clip);
         inner = { inner.left + 1, inner.top + 1, inner.width - 2, inner.height - 2 };
     }
     if (inner.empty())
         return;
     long long span = MaxValue() - MinValue();
     int filled = static_cast<int>(static_cast<long long>(inner.width) * (m_progress - MinValue()) / span);
-    target.fill_rect(inner, BackColor, clip);
-    target.fill_rect({ inner.left, inner.top, filled, inner.height }, ForeColor, clip);
+    canvas.fill_rect(inner, BackColor, clip);
+    canvas.fill_rect({ inner.left, inner.top, filled, inner.height }, ForeColor, clip);
 }
 
 }

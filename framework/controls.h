@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/backend.h"
+#include "framework/canvas.h"
 #include "framework/font.h"
 #include "framework/framebuffer.h"
 #include "framework/picture.h"
@@ -49,8 +50,11 @@ public:
     // Runs the click handler at once, as a click performed in code.
     virtual void Click();
 
-    // Draws the control; `clip` already lies inside the control and the client area.
-    virtual void Paint(Framebuffer& target, Rect const& clip) const = 0;
+    // Draws the control; `clip` already lies inside the control and the
+    // client area. Both are in board pixels, whatever the canvas's density.
+    virtual void Draw(Canvas const& canvas, Rect const& clip) const = 0;
+    // Draws the control at 96 pixels per inch, one framebuffer pixel to each board pixel.
+    void Paint(Framebuffer& target, Rect const& clip) const { Draw(Canvas(target, 1), clip); }
 
     // The pointer is over the control (`hot`) and the button is held on it (`down`).
     virtual void MouseStateChanged(bool hot, bool down);
@@ -88,7 +92,7 @@ public:
     std::shared_ptr<TPicture const> Picture() const { return m_picture; }
     void SetPicture(std::shared_ptr<TPicture const> picture);
 
-    void Paint(Framebuffer& target, Rect const& clip) const override;
+    void Draw(Canvas const& canvas, Rect const& clip) const override;
 
 private:
     std::shared_ptr<TPicture const> m_picture;
@@ -115,7 +119,7 @@ public:
     TAlignment Alignment = TAlignment::taLeftJustify;
     TFont Font {};
 
-    void Paint(Framebuffer& target, Rect const& clip) const override;
+    void Draw(Canvas const& canvas, Rect const& clip) const override;
     bool Settle() override;
 
 private:
@@ -133,7 +137,7 @@ public:
     void SetCaption(std::string caption);
     TFont Font {};
 
-    void Paint(Framebuffer& target, Rect const& clip) const override;
+    void Draw(Canvas const& canvas, Rect const& clip) const override;
     void MouseStateChanged(bool hot, bool down) override;
 
 private:
@@ -149,7 +153,7 @@ public:
     using TControl::TControl;
 
     std::string Caption;
-    void Paint(Framebuffer& target, Rect const& clip) const override;
+    void Draw(Canvas const& canvas, Rect const& clip) const override;
 };
 
 enum class TGaugeBorder {
@@ -174,7 +178,7 @@ public:
     Rgb BackColor { 255, 255, 255 };
     TGaugeBorder BorderStyle = TGaugeBorder::bsSingle;
 
-    void Paint(Framebuffer& target, Rect const& clip) const override;
+    void Draw(Canvas const& canvas, Rect const& clip) const override;
 
 private:
     int m_progress = 0;

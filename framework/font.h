@@ -17,11 +17,16 @@ struct TFont {
     Rgb Color {};
 };
 
-int text_width(std::string_view text, FontStyle style);
-int line_height(FontStyle style);
+// Measures and draws in the pixels of a framebuffer painted at `density`
+// (1 at 96 pixels per inch, 2 at twice that), with the face baked for that
+// density. Where the program carries no face for it, the 96-ppi face stands
+// in, each of its pixels drawn as a density x density block.
+int text_width(std::string_view text, FontStyle style, int density = 1);
+int line_height(FontStyle style, int density = 1);
 
 // Draws `text` with the top of its line at `top`; characters the font lacks
 // are drawn as '?'.
-void draw_text(Framebuffer& target, int left, int top, std::string_view text, TFont const& font, Rect const& clip);
+void draw_text(Framebuffer& target, int left, int top, std::string_view text, TFont const& font, Rect const& clip,
+    int density = 1);
 
 }

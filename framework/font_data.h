@@ -23,5 +23,9 @@ struct FaceData {
 
 extern FaceData const regular;
 extern FaceData const bold;
+// The same faces baked at twice the size for a framebuffer of density 2;
+// null in a build that carries none.
+extern FaceData const* const regular_2x;
+extern FaceData const* const bold_2x;
 
 }

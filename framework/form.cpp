@@ -2,8 +2,11 @@
 
 #include "framework/application.h"
 #include "framework/clock.h"
+#include "framework/exception.h"
+#include "framework/rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace fw {
@@ -17,9 +20,48 @@ TForm::~TForm() = default;
 
 void TForm::SetClientSize(int width, int height)
 {
-    m_frame = Framebuffer(width, height);
-    m_dirty = DirtyRegion(m_frame.bounds());
-    m_dirty.add(m_frame.bounds());
+    m_client = { 0, 0, std::max(width, 0), std::max(height, 0) };
+    Reallocate();
+}
+
+int TForm::DeviceSize(int board_pixels, double scale)
+{
+    return round_to_int(board_pixels * scale);
+}
+
+void TForm::SetScale(double scale)
+{
+    if (!std::isfinite(scale) || scale < 0.5 || scale > 4.0)
+        throw Exception("The window's device scale must lie from 0.5 to 4.");
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    Reallocate();
+    m_shown_cursor = TCursor::crDefault;
+}
+
+void TForm::Reallocate()
+{
+    m_density = m_scale > 1.0 ? 2 : 1;
+    m_resampled = m_scale != m_density;
+    m_frame = Framebuffer(m_client.width * m_density, m_client.height * m_density);
+    if (m_resampled) {
+        m_device = Framebuffer(DeviceWidth(), DeviceHeight());
+        m_scaler = AreaScaler(m_frame.width(), m_frame.height(), m_device.width(), m_device.height(), m_density / m_scale);
+    } else {
+        m_device = Framebuffer(0, 0);
+        m_scaler = AreaScaler();
+    }
+    m_dirty = DirtyRegion(m_client);
+    m_dirty.add(m_client);
+}
+
+Point TForm::DeviceToClient(Point device) const
+{
+    if (m_scale == 1.0)
+        return device;
+    return { floor_to_int((device.x + 0.5) / m_scale),
+        floor_to_int((device.y + 0.5) / m_scale) };
 }
 
 TTimer* TForm::CreateTimer(std::string name)
@@ -30,7 +72,7 @@ TTimer* TForm::CreateTimer(std::string name)
 
 TControl* TForm::ControlAt(Point point) const
 {
-    if (!m_frame.bounds().contains(point))
+    if (!m_client.contains(point))
         return nullptr;
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
         TControl& control = **it;
@@ -70,33 +112,55 @@ void TForm::SettleChanged()
 
 void TForm::PaintRect(Rect const& rect)
 {
-    Rect area = rect.intersected(m_frame.bounds());
+    Rect area = rect.intersected(m_client);
     if (area.empty())
         return;
-    m_frame.fill_rect(area, Color, area);
+    Canvas canvas(m_frame, m_density);
+    canvas.fill_rect(area, Color, area);
     for (auto const& control : m_controls) {
         if (!control->Visible())
             continue;
         Rect clip = area.intersected(control->BoundsRect());
         if (!clip.empty())
-            control->Paint(m_frame, clip);
+            control->Draw(canvas, clip);
     }
+}
+
+void TForm::Present(std::span<Rect const> rects)
+{
+    if (!m_screen)
+        return;
+    if (m_scale == 1.0) {
+        m_screen->present(m_frame, rects);
+        return;
+    }
+    m_present_rects.clear();
+    for (Rect const& rect : rects) {
+        Rect painted = Canvas(m_frame, m_density).device(rect.intersected(m_client));
+        if (!m_resampled) {
+            m_present_rects.push_back(painted);
+            continue;
+        }
+        Rect device = m_scaler.target_rect(painted);
+        m_scaler.resample(m_frame, m_device, device);
+        m_present_rects.push_back(device);
+    }
+    m_screen->present(DeviceFrame(), m_present_rects);
 }
 
 void TForm::PaintNow(Rect const& rect)
 {
-    Rect area = rect.intersected(m_frame.bounds());
+    Rect area = rect.intersected(m_client);
     if (area.empty())
         return;
     PaintRect(area);
-    if (m_screen)
-        m_screen->present(m_frame, std::span<Rect const>(&area, 1));
+    Present(std::span<Rect const>(&area, 1));
 }
 
 void TForm::AttachScreen(Backend* screen)
 {
     m_screen = screen;
-    m_dirty.add(m_frame.bounds());
+    m_dirty.add(m_client);
     m_shown_cursor = TCursor::crDefault;
 }
 
@@ -113,7 +177,7 @@ void TForm::PaintDirty()
         return;
     for (Rect const& rect : m_dirty.rects())
         PaintRect(rect);
-    m_screen->present(m_frame, m_dirty.rects());
+    Present(m_dirty.rects());
     m_dirty.clear();
 }
 
@@ -121,8 +185,8 @@ void TForm::PresentAll()
 {
     if (!m_screen)
         return;
-    Rect all = m_frame.bounds();
-    m_screen->present(m_frame, std::span<Rect const>(&all, 1));
+    Rect all = m_client;
+    Present(std::span<Rect const>(&all, 1));
 }
 
 std::optional<std::uint64_t> TForm::NextTimerDeadline() const
@@ -198,7 +262,7 @@ void TForm::MouseUp(Point at)
     TControl* pressed = std::exchange(m_pressed, nullptr);
     UpdateHot();
     if (pressed && pressed->Visible() && pressed->Enabled() && pressed->BoundsRect().contains(at)
-        && m_frame.bounds().contains(at))
+        && m_client.contains(at))
         RunHandler([pressed] { pressed->Click(); });
 }
 

@@ -1,8 +1,16 @@
 // A top-level window: owns its controls (stacked in creation order, later
 // above earlier) and timers, routes the pointer to them, and paints what
 // changed once the running handler has returned.
+//
+// Everything a form's controls know is in board pixels, 96 to the inch. The
+// window on the screen has a device scale s, device pixels per board pixel,
+// and a client area of round(width * s) x round(height * s) device pixels.
+// The form paints at an integer density (1 up to s = 1, else 2) from the
+// pictures and text made for it; where s is not the density, what changed is
+// resampled to the device's pixels with an area filter before it is shown.
 #pragma once
 
+#include "framework/area_scaler.h"
 #include "framework/backend.h"
 #include "framework/controls.h"
 #include "framework/dirty_region.h"
@@ -36,9 +44,26 @@ public:
     bool MaximizeBox = true;
     std::shared_ptr<TPicture const> Icon;
 
-    int ClientWidth() const { return m_frame.width(); }
-    int ClientHeight() const { return m_frame.height(); }
+    // The client area in board pixels.
+    int ClientWidth() const { return m_client.width; }
+    int ClientHeight() const { return m_client.height; }
+    Rect ClientRect() const { return m_client; }
     void SetClientSize(int width, int height);
+
+    // Device pixels per board pixel; 1 until the window is shown.
+    double Scale() const { return m_scale; }
+    // Framebuffer pixels per board pixel in Frame().
+    int Density() const { return m_density; }
+    // The client area in device pixels.
+    int DeviceWidth() const { return DeviceSize(m_client.width, m_scale); }
+    int DeviceHeight() const { return DeviceSize(m_client.height, m_scale); }
+    static int DeviceSize(int board_pixels, double scale);
+    // Takes a new scale: the window is painted anew at it, and nothing else
+    // changes (controls, timers, the pointer's state). Throws Exception for a
+    // scale that is not a finite number from 0.5 to 4.
+    void SetScale(double scale);
+    // The board pixel under the centre of a device pixel.
+    Point DeviceToClient(Point device) const;
 
     template<typename T>
     T* CreateControl(std::string name, Rect bounds)
@@ -72,7 +97,10 @@ public:
     void AttachScreen(Backend* screen);
     void PaintDirty();
     void PresentAll();
+    // The window painted at Density(); at scale 1 it is what the screen shows.
     Framebuffer const& Frame() const { return m_frame; }
+    // What the screen shows, in device pixels.
+    Framebuffer const& DeviceFrame() const { return m_resampled ? m_device : m_frame; }
     // The earliest deadline of a timer that can tick; sleeping timers have none.
     std::optional<std::uint64_t> NextTimerDeadline() const;
     void FireDueTimers(std::uint64_t now_ms);
@@ -90,6 +118,9 @@ protected:
 
 private:
     void PaintRect(Rect const& rect);
+    // Brings the device pixels of the board rectangles up to date and shows them.
+    void Present(std::span<Rect const> rects);
+    void Reallocate();
     // Runs a click or tick handler, guarded; the timers that slept until now
     // wake up first, since it may change what they show.
     void RunHandler(std::function<void()> const& handler);
@@ -98,7 +129,14 @@ private:
     void UpdateCursor();
 
     TApplication& m_application;
+    Rect m_client {};
+    double m_scale = 1.0;
+    int m_density = 1;
+    bool m_resampled = false; // the scale is not the density
     Framebuffer m_frame { 0, 0 };
+    Framebuffer m_device { 0, 0 };
+    AreaScaler m_scaler;
+    std::vector<Rect> m_present_rects; // kept between frames: presenting allocates nothing
     DirtyRegion m_dirty { {} };
     std::vector<std::unique_ptr<TControl>> m_controls;
     std::vector<std::unique_ptr<TTimer>> m_timers;

@@ -27,6 +27,7 @@ public:
 
     Rgb pixel(int x, int y) const;
     std::uint32_t const* row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
+    std::uint32_t* row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_width; }
 
     // Every drawing call is cut to `clip` and to the buffer.
     void fill_rect(Rect const& rect, Rgb color, Rect const& clip);

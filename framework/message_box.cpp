@@ -1,6 +1,9 @@
 #include "framework/message_box.h"
 
+#include "framework/area_scaler.h"
 #include "framework/button_look.h"
+#include "framework/canvas.h"
+#include "framework/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,30 +42,33 @@ void add_word(std::vector<std::string>& lines, std::string_view word, int max_wi
     }
 }
 
-void fill_frame(Framebuffer& target, Rect box, Rgb top_left, Rgb bottom_right, Rect const& clip)
+void fill_frame(Canvas const& canvas, Rect box, Rgb top_left, Rgb bottom_right, Rect const& clip)
 {
-    target.fill_rect({ box.left, box.top, box.width, 1 }, top_left, clip);
-    target.fill_rect({ box.left, box.top, 1, box.height }, top_left, clip);
-    target.fill_rect({ box.left, box.bottom() - 1, box.width, 1 }, bottom_right, clip);
-    target.fill_rect({ box.right() - 1, box.top, 1, box.height }, bottom_right, clip);
+    canvas.fill_rect({ box.left, box.top, box.width, 1 }, top_left, clip);
+    canvas.fill_rect({ box.left, box.top, 1, box.height }, top_left, clip);
+    canvas.fill_rect({ box.left, box.bottom() - 1, box.width, 1 }, bottom_right, clip);
+    canvas.fill_rect({ box.right() - 1, box.top, 1, box.height }, bottom_right, clip);
 }
 
 Rect inset(Rect r, int by) { return { r.left + by, r.top + by, r.width - 2 * by, r.height - 2 * by }; }
 
-// A red disc with a white cross, edges smoothed by 4 x 4 samples a pixel.
-void paint_error_sign(Framebuffer& target, Rect sign, Rect const& clip)
+// A red disc with a white cross, edges smoothed by 4 x 4 samples a pixel,
+// drawn on `density` pixels to each box pixel.
+void paint_error_sign(Framebuffer& target, Rect sign, Rect const& clip, int density)
 {
     double const centre = sign.width / 2.0;
     double const radius = centre - 0.5;
     double const arm = radius * 0.45;     // half the cross's reach
     double const stroke = 1.6;            // half the cross's line width
+    double const d = density;
+    sign = { sign.left * density, sign.top * density, sign.width * density, sign.height * density };
     for (int y = 0; y < sign.height; ++y) {
         for (int x = 0; x < sign.width; ++x) {
             int in_disc = 0, in_cross = 0;
             for (int sy = 0; sy < 4; ++sy) {
                 for (int sx = 0; sx < 4; ++sx) {
-                    double px = x + (sx + 0.5) / 4 - centre;
-                    double py = y + (sy + 0.5) / 4 - centre;
+                    double px = (x + (sx + 0.5) / 4) / d - centre;
+                    double py = (y + (sy + 0.5) / 4) / d - centre;
                     if (px * px + py * py > radius * radius)
                         continue;
                     ++in_disc;
@@ -129,30 +135,63 @@ MessageBoxLayout layout_message_box(std::string_view message)
     return layout;
 }
 
-void paint_message_box(Framebuffer& target, MessageBoxLayout const& layout, bool ok_pressed)
+void paint_message_box(Framebuffer& target, MessageBoxLayout const& layout, bool ok_pressed, int density)
 {
-    Rect all = target.bounds();
-    target.fill_rect(all, button_look::face, all);
-    paint_error_sign(target, layout.sign, all);
+    Canvas canvas(target, density);
+    int const n = density;
+    Rect all = { 0, 0, layout.width, layout.height };
+    canvas.fill_rect(all, button_look::face, all);
+    paint_error_sign(target, layout.sign, canvas.device(all), density);
     for (std::size_t i = 0; i < layout.lines.size(); ++i)
-        draw_text(target, layout.text_origin.x, layout.text_origin.y + static_cast<int>(i) * layout.line_step,
+        canvas.draw_text(layout.text_origin.x * n, (layout.text_origin.y + static_cast<int>(i) * layout.line_step) * n,
             layout.lines[i], { FontStyle::Regular, black }, all);
 
     // The default button: a black outline around a raised (or, held, sunken) edge.
     Rect button = layout.ok_button;
-    fill_frame(target, button, black, black, all);
+    fill_frame(canvas, button, black, black, all);
     Rect edge = inset(button, 1);
     if (ok_pressed) {
-        fill_frame(target, edge, button_look::shadow, button_look::shadow, all);
+        fill_frame(canvas, edge, button_look::shadow, button_look::shadow, all);
     } else {
-        fill_frame(target, edge, white, black, all);
-        fill_frame(target, inset(edge, 1), button_look::face, button_look::shadow, all);
+        fill_frame(canvas, edge, white, black, all);
+        fill_frame(canvas, inset(edge, 1), button_look::face, button_look::shadow, all);
     }
-    int shift = ok_pressed ? 1 : 0;
+    int shift = ok_pressed ? n : 0;
     std::string_view caption = "OK";
-    int left = button.left + (button.width - text_width(caption, FontStyle::Regular)) / 2 + shift;
-    int top = button.top + (button.height - line_height(FontStyle::Regular)) / 2 + shift;
-    draw_text(target, left, top, caption, { FontStyle::Regular, black }, all);
+    Rect device = canvas.device(button);
+    int left = device.left + (device.width - canvas.text_width(caption, FontStyle::Regular)) / 2 + shift;
+    int top = device.top + (device.height - canvas.line_height(FontStyle::Regular)) / 2 + shift;
+    canvas.draw_text(left, top, caption, { FontStyle::Regular, black }, all);
+}
+
+ScaledMessageBox::ScaledMessageBox(MessageBoxLayout layout, double scale)
+    : m_layout(std::move(layout))
+    , m_scale(scale)
+    , m_density(scale > 1.0 ? 2 : 1)
+    , m_painted(m_layout.width * m_density, m_layout.height * m_density)
+{
+    int width = round_to_int(m_layout.width * scale);
+    int height = round_to_int(m_layout.height * scale);
+    if (scale != m_density) {
+        m_device = Framebuffer(width, height);
+        m_scaler = AreaScaler(m_painted.width(), m_painted.height(), width, height, m_density / scale);
+    }
+    paint(false);
+}
+
+void ScaledMessageBox::paint(bool ok_pressed)
+{
+    paint_message_box(m_painted, m_layout, ok_pressed, m_density);
+    if (m_scale != m_density)
+        m_scaler.resample(m_painted, m_device, m_device.bounds());
+}
+
+Point ScaledMessageBox::to_layout(Point device) const
+{
+    if (m_scale == 1.0)
+        return device;
+    return { floor_to_int((device.x + 0.5) / m_scale),
+        floor_to_int((device.y + 0.5) / m_scale) };
 }
 
 }

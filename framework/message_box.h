@@ -4,6 +4,7 @@
 // nothing here knows a window system.
 #pragma once
 
+#include "framework/area_scaler.h"
 #include "framework/font.h"
 #include "framework/framebuffer.h"
 #include "framework/geometry.h"
@@ -33,7 +34,33 @@ inline constexpr int message_box_text_width = 320; // the widest a line may be
 
 MessageBoxLayout layout_message_box(std::string_view message);
 
-// Paints the whole box; `ok_pressed` draws the button sunk in.
-void paint_message_box(Framebuffer& target, MessageBoxLayout const& layout, bool ok_pressed);
+// Paints the whole box; `ok_pressed` draws the button sunk in. With a
+// `density` of 2 the target is twice the layout's size and the box is drawn
+// with the font baked for that density.
+void paint_message_box(Framebuffer& target, MessageBoxLayout const& layout, bool ok_pressed, int density = 1);
+
+// The box on a screen of device scale `scale`, as a window shows it:
+// painted at density 1 or 2 and, where the scale is not the density, reduced
+// or enlarged to round(width * scale) x round(height * scale) device pixels
+// with the area filter. The layout stays in the box's own 96-ppi pixels.
+class ScaledMessageBox {
+public:
+    ScaledMessageBox(MessageBoxLayout layout, double scale);
+
+    MessageBoxLayout const& layout() const { return m_layout; }
+    void paint(bool ok_pressed);
+    // The box in device pixels.
+    Framebuffer const& frame() const { return m_scale == m_density ? m_painted : m_device; }
+    // The layout pixel under the centre of a device pixel.
+    Point to_layout(Point device) const;
+
+private:
+    MessageBoxLayout m_layout;
+    double m_scale;
+    int m_density;
+    Framebuffer m_painted;
+    Framebuffer m_device { 0, 0 };
+    AreaScaler m_scaler;
+};
 
 }

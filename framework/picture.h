@@ -1,6 +1,7 @@
 // A bitmap held by a picture control: packed 0x00RRGGBB pixels, row by row.
 // The pixels are either the picture's own (Storage) or constant data built
-// into the program, which the picture only points at.
+// into the program, which the picture only points at. A picture may carry a
+// second bitmap, drawn for a framebuffer of twice the density.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,10 @@ struct TPicture {
     int Height = 0;
     std::span<std::uint32_t const> Pixels;
     std::vector<std::uint32_t> Storage;
+    // The same picture drawn for twice the density, 2 * Width x 2 * Height
+    // pixels, always constant data; empty where there is none, and then a
+    // framebuffer of density 2 shows each pixel of Pixels as a 2 x 2 block.
+    std::span<std::uint32_t const> Pixels2x;
 
     TPicture() = default;
     TPicture(int width, int height, std::span<std::uint32_t const> pixels)

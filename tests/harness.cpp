@@ -7,7 +7,8 @@
 
 namespace testing_support {
 
-BoardHarness::BoardHarness(std::uint32_t calendar_second, bool show)
+BoardHarness::BoardHarness(std::uint32_t calendar_second, bool show, double scale)
+    : m_backend(scale)
 {
     m_backend.set_calendar_second(calendar_second);
     m_application = std::make_unique<fw::TApplication>(m_backend);

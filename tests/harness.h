@@ -14,8 +14,9 @@ namespace testing_support {
 class BoardHarness {
 public:
     // Builds the window and shows it, as the entry routine does, at virtual
-    // time 0 and calendar second `calendar_second`.
-    explicit BoardHarness(std::uint32_t calendar_second = 1000000000u, bool show = true);
+    // time 0 and calendar second `calendar_second`, on a screen whose device
+    // scale is `scale`. Pointer places are in device pixels.
+    explicit BoardHarness(std::uint32_t calendar_second = 1000000000u, bool show = true, double scale = 1.0);
     ~BoardHarness();
 
     TMorvane_3& board() { return *m_board; }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <string>
 
 namespace {
@@ -107,4 +111,66 @@ TEST(MessageBox, PaintsTheSignTheTextAndARaisedOrSunkenOk)
     EXPECT_EQ(frame.pixel(ok.left + ok.width / 2, ok.top + 3), face);
     fw::paint_message_box(frame, layout, true);
     EXPECT_EQ(frame.pixel(ok.left + 1, ok.top + 1), (fw::Rgb { 128, 128, 128 })) << "sunken while held";
+}
+
+namespace {
+
+// The largest mean difference per channel between `one` and `two`, a box of
+// twice its size reduced by half.
+double reduced_difference(fw::Framebuffer const& one, fw::Framebuffer const& two)
+{
+    long long sums[3] = { 0, 0, 0 };
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            fw::Rgb a = one.pixel(x, y);
+            fw::Rgb q[4] = { two.pixel(2 * x, 2 * y), two.pixel(2 * x + 1, 2 * y), two.pixel(2 * x, 2 * y + 1),
+                two.pixel(2 * x + 1, 2 * y + 1) };
+            sums[0] += std::abs(q[0].r + q[1].r + q[2].r + q[3].r - 4 * a.r);
+            sums[1] += std::abs(q[0].g + q[1].g + q[2].g + q[3].g - 4 * a.g);
+            sums[2] += std::abs(q[0].b + q[1].b + q[2].b + q[3].b - 4 * a.b);
+        }
+    double pixels = 4.0 * one.width() * one.height();
+    return std::max({ sums[0] / pixels, sums[1] / pixels, sums[2] / pixels });
+}
+
+}
+
+// On a screen above 96 ppi the box is the same box drawn finer, as the board
+// is: its size follows the scale, the pointer finds OK where it shows, and
+// at scale 2 it is the 96-ppi box within a few levels once reduced by half.
+// Measured: 3.7 levels per channel, more than the board's 1.5, since text is
+// a larger share of the box and the 2x font has smoothed edges where the
+// 96-ppi one is one-bit.
+TEST(MessageBox, AtADeviceScaleTheBoxIsTheSameBoxDrawnFiner)
+{
+    fw::MessageBoxLayout layout = fw::layout_message_box("Something failed.");
+    fw::Framebuffer plain(layout.width, layout.height);
+    fw::paint_message_box(plain, layout, false);
+
+    fw::ScaledMessageBox at_one(layout, 1.0);
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x)
+            ASSERT_EQ(at_one.frame().pixel(x, y), plain.pixel(x, y)) << x << ", " << y;
+
+    fw::ScaledMessageBox at_two(layout, 2.0);
+    ASSERT_EQ(at_two.frame().width(), 2 * layout.width);
+    double difference = reduced_difference(plain, at_two.frame());
+    RecordProperty("reduced_difference", std::to_string(difference));
+    EXPECT_LE(difference, 6.0);
+
+    for (double scale : { 1.25, 1.5, 2.0, 2.5 }) {
+        SCOPED_TRACE(scale);
+        fw::ScaledMessageBox box(layout, scale);
+        EXPECT_EQ(box.frame().width(), static_cast<int>(std::lround(layout.width * scale)));
+        EXPECT_EQ(box.frame().height(), static_cast<int>(std::lround(layout.height * scale)));
+        fw::Rect ok = layout.ok_button;
+        auto device = [scale](int v) { return static_cast<int>(std::ceil(v * scale - 0.5)); };
+        EXPECT_TRUE(ok.contains(box.to_layout({ device(ok.left), device(ok.top) })));
+        EXPECT_TRUE(ok.contains(box.to_layout({ device(ok.right()) - 1, device(ok.bottom()) - 1 })));
+        EXPECT_FALSE(ok.contains(box.to_layout({ device(ok.left) - 1, device(ok.top) })));
+        // The sign's red shows at its top middle at every scale.
+        fw::Rgb red = box.frame().pixel(device(layout.sign.left + 16), device(layout.sign.top + 3));
+        EXPECT_GT(red.r, 150);
+        EXPECT_LT(red.g, 60);
+    }
 }

@@ -39,6 +39,7 @@ libbenchmark-dev
 valgrind
 xvfb
 x11-utils
+x11-xserver-utils
 openbox
 xdotool
 libxfixes-dev

@@ -8,8 +8,9 @@
 
 namespace fw::headless {
 
-HeadlessBackend::HeadlessBackend()
+HeadlessBackend::HeadlessBackend(double scale)
     : m_previous_clock(install_clock(this))
+    , m_scale(scale)
 {
 }
 
@@ -19,12 +20,19 @@ HeadlessBackend::~HeadlessBackend()
         install_clock(m_previous_clock);
 }
 
-void HeadlessBackend::inject(InputEvent event, std::uint64_t at_ms)
+void HeadlessBackend::inject(InputEvent event, std::uint64_t at_ms) { schedule({ at_ms, event }); }
+
+void HeadlessBackend::change_scale(double scale, std::uint64_t at_ms)
 {
-    at_ms = std::max(at_ms, m_now_ms);
-    auto it = std::upper_bound(m_input.begin(), m_input.end(), at_ms,
+    schedule({ at_ms, { InputEvent::Kind::ScaleChanged, {} }, scale });
+}
+
+void HeadlessBackend::schedule(Scheduled scheduled)
+{
+    scheduled.at_ms = std::max(scheduled.at_ms, m_now_ms);
+    auto it = std::upper_bound(m_input.begin(), m_input.end(), scheduled.at_ms,
         [](std::uint64_t at, Scheduled const& s) { return at < s.at_ms; });
-    m_input.insert(it, { at_ms, event });
+    m_input.insert(it, scheduled);
 }
 
 bool HeadlessBackend::has_input_due_by(std::uint64_t ms) const
@@ -46,10 +54,12 @@ void HeadlessBackend::initialize()
 
 void HeadlessBackend::open_window(TForm const& form)
 {
-    m_screen = Framebuffer(form.ClientWidth(), form.ClientHeight());
+    m_screen = Framebuffer(form.DeviceWidth(), form.DeviceHeight());
     m_title = form.Caption;
     m_window_open = true;
 }
+
+void HeadlessBackend::resize_window(TForm const& form) { m_screen = Framebuffer(form.DeviceWidth(), form.DeviceHeight()); }
 
 void HeadlessBackend::close_window() { m_window_open = false; }
 
@@ -62,6 +72,8 @@ bool HeadlessBackend::wait_input(std::optional<std::uint64_t> deadline_ms, Input
     m_now_ms = std::max(m_now_ms, wake);
     if (!m_input.empty() && m_input.front().at_ms <= m_now_ms) {
         event = m_input.front().event;
+        if (event.kind == InputEvent::Kind::ScaleChanged)
+            m_scale = m_input.front().scale;
         m_input.pop_front();
         return true;
     }

@@ -17,7 +17,8 @@ namespace fw::headless {
 
 class HeadlessBackend final : public Backend, public Clock {
 public:
-    HeadlessBackend();
+    // `scale`: the device scale the window reports, 1 as at 96 pixels per inch.
+    explicit HeadlessBackend(double scale = 1.0);
     ~HeadlessBackend() override;
 
     // --- the clock ---
@@ -31,6 +32,9 @@ public:
     // --- input ---
     // Queues `event` for delivery when the clock reaches `at_ms` (now, if earlier).
     void inject(InputEvent event, std::uint64_t at_ms = 0);
+    // The window moves to a screen of another density when the clock
+    // reaches `at_ms`: the scale changes and ScaleChanged is delivered.
+    void change_scale(double scale, std::uint64_t at_ms = 0);
     bool has_input_due_by(std::uint64_t ms) const;
 
     // --- the window as the user would see it ---
@@ -51,6 +55,8 @@ public:
     void initialize() override;
     void open_window(TForm const& form) override;
     void close_window() override;
+    double scale() const override { return m_scale; }
+    void resize_window(TForm const& form) override;
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     void set_cursor(TCursor cursor) override { m_cursor = cursor; }
@@ -61,8 +67,11 @@ private:
     struct Scheduled {
         std::uint64_t at_ms;
         InputEvent event;
+        double scale = 0; // what a ScaleChanged brings
     };
+    void schedule(Scheduled scheduled);
 
+    double m_scale = 1.0;
     std::uint64_t m_now_ms = 0;
     std::uint32_t m_calendar_second = 0;
     std::uint64_t m_limit_ms = std::numeric_limits<std::uint64_t>::max();

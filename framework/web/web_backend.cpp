@@ -62,8 +62,8 @@ void WebBackend::initialize()
 
 void WebBackend::open_window(TForm const& form)
 {
-    m_width = form.ClientWidth();
-    m_height = form.ClientHeight();
+    m_width = form.DeviceWidth();
+    m_height = form.DeviceHeight();
     m_strip.assign(static_cast<std::size_t>(m_width) * strip_rows, 0);
     js_open(m_width, m_height);
 }

@@ -162,9 +162,9 @@ void Win32Backend::open_window(TForm const& form)
         style |= WS_MAXIMIZEBOX;
     DWORD ex_style = form.StayOnTop ? WS_EX_TOPMOST : 0;
     // The form gives the client size; Windows wants the outer one.
-    RECT outer { 0, 0, form.ClientWidth(), form.ClientHeight() };
+    RECT outer { 0, 0, form.DeviceWidth(), form.DeviceHeight() };
     AdjustWindowRectEx(&outer, style, FALSE, ex_style);
-    if (!m_surface.create(form.ClientWidth(), form.ClientHeight()))
+    if (!m_surface.create(form.DeviceWidth(), form.DeviceHeight()))
         throw Exception("Cannot create the window's drawing surface: " + last_error_text());
     m_window = CreateWindowExW(ex_style, window_class_name, widen(form.Caption).c_str(), style, form.Left, form.Top,
         outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, m_instance, this);

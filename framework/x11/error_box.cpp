@@ -1,6 +1,7 @@
 #include "framework/x11/error_box.h"
 
 #include "framework/message_box.h"
+#include "framework/rounding.h"
 #include "framework/x11/top_level.h"
 #include "framework/x11/wait.h"
 #include "framework/x11/window_image.h"
@@ -8,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace fw::x11 {
@@ -44,20 +46,22 @@ Point box_place(Connection const& c, Window owner, int width, int height)
 }
 
 Time run_error_box(Connection const& c, Window owner, std::string_view title, std::string_view message,
-    std::function<void(XEvent const&)> const& other_window_event)
+    double scale, std::function<void(XEvent const&)> const& other_window_event)
 {
     Display* display = c.display;
-    MessageBoxLayout layout = layout_message_box(message);
-    Framebuffer frame(layout.width, layout.height);
-    paint_message_box(frame, layout, false);
+    ScaledMessageBox drawn(layout_message_box(message), scale);
+    MessageBoxLayout const& layout = drawn.layout();
+    Framebuffer const& frame = drawn.frame();
+    // The OK button as the pointer finds it, in device pixels.
+    auto on_ok = [&](int x, int y) { return layout.ok_button.contains(drawn.to_layout(Point { x, y })); };
 
     TopLevelSettings settings;
     settings.title = std::string(title);
-    Point place = box_place(c, owner, layout.width, layout.height);
+    Point place = box_place(c, owner, frame.width(), frame.height());
     settings.left = place.x;
     settings.top = place.y;
-    settings.width = layout.width;
-    settings.height = layout.height;
+    settings.width = frame.width();
+    settings.height = frame.height();
     settings.fixed_size = true;
     settings.close_box_only = true;
     settings.stay_on_top = true; // the board stays on top, and the box must show above it
@@ -76,8 +80,13 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
     bool done = false;
     Time dismissed_at = CurrentTime;
     auto repaint = [&](bool sunk) {
-        paint_message_box(frame, layout, sunk);
-        image.put(c, box, gc, frame, layout.ok_button);
+        drawn.paint(sunk);
+        Rect button = layout.ok_button;
+        Rect device { floor_to_int(button.left * scale), floor_to_int(button.top * scale),
+            0, 0 };
+        device.width = ceil_to_int(button.right() * scale) - device.left;
+        device.height = ceil_to_int(button.bottom() * scale) - device.top;
+        image.put(c, box, gc, frame, device.intersected(frame.bounds()));
     };
     while (!done && !close_requested()) {
         while (!done && XPending(display) > 0) {
@@ -111,14 +120,14 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
                 }
                 break;
             case ButtonPress:
-                if (event.xbutton.button == Button1 && layout.ok_button.contains(Point { event.xbutton.x, event.xbutton.y })) {
+                if (event.xbutton.button == Button1 && on_ok(event.xbutton.x, event.xbutton.y)) {
                     pressed = over_button = true;
                     repaint(true);
                 }
                 break;
             case MotionNotify:
                 if (pressed) {
-                    bool over = layout.ok_button.contains(Point { event.xmotion.x, event.xmotion.y });
+                    bool over = on_ok(event.xmotion.x, event.xmotion.y);
                     if (over != over_button) {
                         over_button = over;
                         repaint(over);
@@ -128,7 +137,7 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
             case ButtonRelease:
                 if (event.xbutton.button == Button1 && pressed) {
                     pressed = false;
-                    done = layout.ok_button.contains(Point { event.xbutton.x, event.xbutton.y });
+                    done = on_ok(event.xbutton.x, event.xbutton.y);
                     dismissed_at = event.xbutton.time;
                     if (!done)
                         repaint(false);

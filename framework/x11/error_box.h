@@ -15,8 +15,9 @@ namespace fw::x11 {
 // meanwhile, so that the owner can repaint; the owner takes no input then.
 // Returns the server time of the event that dismissed the box (CurrentTime
 // when it had none): input the owner got before it is the box's, not the owner's.
+// The box is drawn at the device scale `scale`, as the board is.
 Time run_error_box(Connection const& connection, Window owner, std::string_view title, std::string_view message,
-    std::function<void(XEvent const&)> const& other_window_event);
+    double scale, std::function<void(XEvent const&)> const& other_window_event);
 
 // Answers a window manager's _NET_WM_PING, which it sends to see that the
 // program still takes events.

@@ -52,7 +52,7 @@ void ask_for_close_box_only(Connection const& c, Window window)
         { hints_functions | hints_decorations, func_move | func_close, decor_border | decor_title | decor_menu, 0, 0 });
 }
 
-void set_icon(Connection const& c, Window window, TPicture const& icon)
+void set_icon(Connection const& c, Window window, TPicture const& icon, bool with_2x)
 {
     std::vector<long> data;
     data.reserve(2 + icon.Pixels.size());
@@ -60,6 +60,14 @@ void set_icon(Connection const& c, Window window, TPicture const& icon)
     data.push_back(icon.Height);
     for (std::uint32_t pixel : icon.Pixels)
         data.push_back(static_cast<long>(pixel | 0xFF000000u)); // ARGB, opaque
+    // The property holds any number of sizes; the desktop picks the one
+    // that fits its scale.
+    if (with_2x && icon.Pixels2x.size() == 4 * icon.Pixels.size()) {
+        data.push_back(2 * icon.Width);
+        data.push_back(2 * icon.Height);
+        for (std::uint32_t pixel : icon.Pixels2x)
+            data.push_back(static_cast<long>(pixel | 0xFF000000u));
+    }
     set_cardinals(c, window, c.atoms._NET_WM_ICON, XA_CARDINAL, data);
 }
 
@@ -134,7 +142,7 @@ Window create_top_level(Connection const& c, TopLevelSettings const& s, long eve
     if (s.close_box_only)
         ask_for_close_box_only(c, window);
     if (s.icon && !s.icon->Empty())
-        set_icon(c, window, *s.icon);
+        set_icon(c, window, *s.icon, s.icon_2x);
     return window;
 }
 

@@ -21,6 +21,7 @@ struct TopLevelSettings {
     bool dialog = false;         // a dialog, modal for `transient_for`
     Window transient_for = 0;
     TPicture const* icon = nullptr;
+    bool icon_2x = false; // the icon's 2x bitmap too, for a desktop above 96 ppi
 };
 
 // Creates the window, unmapped, with `event_mask` selected. The window has no

@@ -7,7 +7,9 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 
 #include "framework/exception.h"
 #include "framework/form.h"
+#include "framework/rounding.h"
 #include "framework/x11/connection.h"
+#include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
 #include "framework/x11/pointer_shapes.h"
 #include "framework/x11/top_level.h"
@@ -17,6 +19,7 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -24,6 +27,7 @@ namespace fw::x11 {
 
 struct X11Backend::State {
     Connection connection;
+    double scale = 1.0;
     Window window = 0;
     GC gc = nullptr;
     WindowImage image;
@@ -191,7 +195,7 @@ void X11Backend::State::board_event_during_error_box(XEvent& event)
     case exposed_kind:
         // The board's pixels stay as the form last painted them.
         if (form)
-            image.put(connection, window, gc, form->Frame(), form->Frame().bounds());
+            image.put(connection, window, gc, form->DeviceFrame(), form->DeviceFrame().bounds());
         break;
     case InputEvent::Kind::CloseRequest:
         pending.push_back(translated);
@@ -234,8 +238,13 @@ void X11Backend::initialize()
     if (m_x->display())
         return;
     open_connection(m_x->connection);
+    // Xlib read the root window's RESOURCE_MANAGER when it connected.
+    if (char const* resources = XResourceManagerString(m_x->display()))
+        m_x->scale = scale_from_resources(resources);
     catch_close_signals();
 }
+
+double X11Backend::scale() const { return m_x->scale; }
 
 void X11Backend::open_window(TForm const& form)
 {
@@ -243,14 +252,16 @@ void X11Backend::open_window(TForm const& form)
         throw Exception("Cannot create the window: there is no connection to the display.");
     TopLevelSettings settings;
     settings.title = form.Caption;
-    settings.left = form.Left;
-    settings.top = form.Top;
-    settings.width = form.ClientWidth();
-    settings.height = form.ClientHeight();
+    // The place, as the size, in the desktop's pixels.
+    settings.left = round_to_int(form.Left * m_x->scale);
+    settings.top = round_to_int(form.Top * m_x->scale);
+    settings.width = form.DeviceWidth();
+    settings.height = form.DeviceHeight();
     settings.fixed_size = !form.Resizable;
     settings.close_box_only = !form.MinimizeBox && !form.MaximizeBox;
     settings.stay_on_top = form.StayOnTop;
     settings.icon = form.Icon.get();
+    settings.icon_2x = m_x->scale > 1.0;
     long const events = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
         | LeaveWindowMask | StructureNotifyMask;
     State& x = *m_x;
@@ -345,7 +356,7 @@ void X11Backend::show_error(std::string_view title, std::string_view message)
     State& x = *m_x;
     if (!x.display())
         return; // no display to show it on: the message went to standard error
-    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, [&x](XEvent const& event) {
+    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, x.scale, [&x](XEvent const& event) {
         XEvent copy = event;
         x.board_event_during_error_box(copy);
     });

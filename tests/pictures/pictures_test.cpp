@@ -58,6 +58,8 @@ struct Pic {
     }
 };
 
+// `name` in assets/, or in assets/2x/ as "2x/name": the set drawn for twice
+// 96 pixels per inch.
 Pic load(const std::string& name) {
     const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
     auto decoded = board::decode_bmp(bytes);
@@ -89,9 +91,18 @@ std::vector<Size> every_picture() {
     return all;
 }
 
+// The same set drawn at twice the density: twice as wide and as high, under
+// the same names in assets/2x/.
+std::vector<Size> every_picture_2x() {
+    std::vector<Size> all;
+    for (const Size& s : every_picture()) all.push_back({"2x/" + s.name, 2 * s.width, 2 * s.height});
+    return all;
+}
+
 TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize) {
-    const auto all = every_picture();
+    auto all = every_picture();
     ASSERT_EQ(all.size(), 47u);  // 46 board pictures and the icon
+    for (const Size& s : every_picture_2x()) all.push_back(s);
     for (const Size& expected : all) {
         SCOPED_TRACE(expected.name);
         const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / expected.name);
@@ -633,6 +644,90 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
     EXPECT_EQ(icon.at(31, 31), kBlack);
 }
 
+// ---- the 2x set --------------------------------------------------------------
+
+// How far a 2x picture, reduced by half with an area filter (each pixel the
+// mean of a 2 x 2 block), may stray from its 96-ppi picture: the mean
+// difference per channel, in levels. Measured on the committed sets: at most
+// 2.3 levels on a board picture (the two-digit black tiles, whose digits'
+// smoothed edges fall differently at each density), under 1.5 on the badges,
+// footer and banner. A shape or a text moved by one 96-ppi pixel, a colour
+// changed or a grain laid out anew gives far more. The icon is quantised to
+// the four greys of the 16-colour palette, at each density apart, and its
+// smoothed edges can differ by a whole step: 9.9 levels measured.
+constexpr double kFidelityLevels = 3.0;
+constexpr double kIconFidelityLevels = 12.0;
+
+struct Fidelity {
+    double mean[3] = {0, 0, 0};  // per channel, r g b
+    bool doubled = true;         // the 2x picture is the 96-ppi one with each pixel doubled
+    double worst() const { return std::max({mean[0], mean[1], mean[2]}); }
+};
+
+Fidelity fidelity(const Pic& one, const Pic& two) {
+    Fidelity f;
+    long long sums[3] = {0, 0, 0};
+    for (int y = 0; y < one.height; ++y)
+        for (int x = 0; x < one.width; ++x) {
+            const Rgb a = one.at(x, y);
+            const Rgb q[4] = {two.at(2 * x, 2 * y), two.at(2 * x + 1, 2 * y), two.at(2 * x, 2 * y + 1),
+                              two.at(2 * x + 1, 2 * y + 1)};
+            const int want[3] = {a.r, a.g, a.b};
+            for (int c = 0; c < 3; ++c) {
+                int block = 0;
+                for (const Rgb& p : q) block += c == 0 ? p.r : c == 1 ? p.g : p.b;
+                // The mean of the block, in quarter levels, against the level.
+                sums[c] += std::abs(block - 4 * want[c]);
+            }
+            for (const Rgb& p : q) f.doubled = f.doubled && p == a;
+        }
+    for (int c = 0; c < 3; ++c) f.mean[c] = sums[c] / 4.0 / (static_cast<double>(one.width) * one.height);
+    return f;
+}
+
+TEST(Pictures2x, EachReducedByHalfMatchesItsPictureAndIsNoEnlargementOfIt) {
+    for (const Size& s : every_picture()) {
+        SCOPED_TRACE(s.name);
+        const Pic one = load(s.name);
+        const Pic two = load("2x/" + s.name);
+        ASSERT_EQ(two.width, 2 * one.width);
+        ASSERT_EQ(two.height, 2 * one.height);
+        const Fidelity f = fidelity(one, two);
+        RecordProperty(s.name, std::to_string(f.worst()));
+        const double allowed = s.name == "icon.bmp" ? kIconFidelityLevels : kFidelityLevels;
+        EXPECT_LE(f.worst(), allowed) << "mean difference per channel " << f.mean[0] << ", " << f.mean[1] << ", "
+                                      << f.mean[2];
+        EXPECT_FALSE(f.doubled) << "the 2x picture is the 96-ppi picture with each pixel doubled";
+    }
+}
+
+// The measure itself: a doubled picture passes the closeness check and is
+// caught as doubled; a picture moved by one 96-ppi pixel, or its chip
+// recoloured, fails it.
+TEST(Pictures2x, TheFidelityMeasureTellsAMovedOrRecolouredPicture) {
+    const Pic one = load("tile_lit_17.bmp");
+    auto make_2x = [&](const std::function<Rgb(int, int)>& colour_at) {
+        Pic two{2 * one.width, 2 * one.height, std::vector<std::uint32_t>(4 * one.pixels.size())};
+        for (int y = 0; y < two.height; ++y)
+            for (int x = 0; x < two.width; ++x) {
+                const Rgb c = colour_at(x / 2, y / 2);
+                two.pixels[static_cast<std::size_t>(y) * two.width + x] =
+                    static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+            }
+        return two;
+    };
+    const Fidelity doubled = fidelity(one, make_2x([&](int x, int y) { return one.at(x, y); }));
+    EXPECT_TRUE(doubled.doubled);
+    EXPECT_EQ(doubled.worst(), 0.0);
+    const Fidelity moved = fidelity(one, make_2x([&](int x, int y) { return one.at(std::max(x - 1, 0), y); }));
+    EXPECT_GT(moved.worst(), kFidelityLevels);
+    const Fidelity recoloured = fidelity(one, make_2x([&](int x, int y) {
+        const Rgb c = one.at(x, y);
+        return c == kBlack ? Rgb{0, 0, 40} : c;  // the chip drawn dark blue
+    }));
+    EXPECT_GT(recoloured.worst(), kFidelityLevels);
+}
+
 // ---- the generator ---------------------------------------------------------
 
 // What an honest redraw of the same pictures differs by when another version
@@ -750,27 +845,34 @@ TEST(PictureGenerator, ReproducesTheCommittedPictures) {
 
     std::string scratch = (fs::temp_directory_path() / "pictures_test.XXXXXX").string();
     ASSERT_NE(mkdtemp(scratch.data()), nullptr);
-    const std::string command = "'" + generator + "' '" + scratch + "'";
+    // Each density into a directory of its own, against assets/ and assets/2x/.
+    for (const int density : {1, 2}) {
+    SCOPED_TRACE("density " + std::to_string(density));
+    const fs::path out = fs::path(scratch) / std::to_string(density);
+    const fs::path committed_dir = density == 1 ? fs::path(PICTURES_ASSETS_DIR) : fs::path(PICTURES_ASSETS_DIR) / "2x";
+    const std::string command =
+        "'" + generator + "' --density " + std::to_string(density) + " '" + out.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     std::set<std::string> made;
-    for (const auto& entry : fs::directory_iterator(scratch)) made.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(out)) made.insert(entry.path().filename().string());
     std::set<std::string> expected;
     for (const Size& s : every_picture()) expected.insert(s.name);
     EXPECT_EQ(made, expected);
     for (const std::string& name : expected) {
         SCOPED_TRACE(name);
-        const auto now = read_bytes(fs::path(scratch) / name);
-        const auto committed = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
+        const auto now = read_bytes(out / name);
+        const auto committed = read_bytes(committed_dir / name);
         if (exact) {
             EXPECT_TRUE(now == committed)
-                << "assets/" << name << " differs from what picture_gen draws now; regenerate the pictures";
+                << committed_dir / name << " differs from what picture_gen draws now; regenerate the pictures";
         } else {
             const Difference d = compare_bmp(now, committed);
             EXPECT_TRUE(within_redraw(d, committed.size()))
-                << "assets/" << name << " differs by more than another rasteriser explains: " << d.bytes
+                << committed_dir / name << " differs by more than another rasteriser explains: " << d.bytes
                 << " bytes, up to " << d.largest << " levels" << (d.same_header ? "" : " (size or header differ)");
         }
+    }
     }
     fs::remove_all(scratch);
 }

@@ -28,7 +28,9 @@ Rgb glow_colour(const BetWell& bet, double strength) {
 
 }  // namespace
 
-Picture draw_badge(const Fonts& fonts, const BetWell& bet) {
+Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density) {
+    const int w = kWidth * density, h = kHeight * density;
+    const double d = density;
     TextFit fit;
     fit.left = 0;
     fit.right = kWidth - 1;
@@ -37,14 +39,14 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet) {
     fit.squeeze = 1.08;
     fit.max_width = 31;
     fit.tracking = 0.06;
-    const Mask letters = text_mask(kWidth, kHeight, fonts.digits, bet.label, fit);
+    const Mask letters = text_mask(w, h, fonts.digits, bet.label, at_density(fit, density));
     const Mask::Box ink = letters.ink_box();
 
     // The plate: a rounded slab just larger than the label, softened.
-    const Mask plate = blurred(render(kWidth, kHeight, [&](cairo_t* cr) {
-        const double left = ink.left - 2.5, top = ink.top - 1.5;
-        const double right = ink.right + 3.5, bottom = ink.bottom + 2.5;
-        const double r = 3.0;
+    const Mask plate = blurred(render(w, h, [&](cairo_t* cr) {
+        const double left = ink.left - 2.5 * d, top = ink.top - 1.5 * d;
+        const double right = ink.right + 1 + 2.5 * d, bottom = ink.bottom + 1 + 1.5 * d;
+        const double r = 3.0 * d;
         cairo_new_sub_path(cr);
         cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
         cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
@@ -52,16 +54,17 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet) {
         cairo_arc(cr, left + r, top + r, r, M_PI, 3 * M_PI / 2);
         cairo_close_path(cr);
         cairo_fill(cr);
-    }), 1.4);
-    const Mask halo = blurred(letters, 1.1);
+    }), 1.4 * d);
+    const Mask halo = blurred(letters, 1.1 * d);
 
-    Picture badge(kWidth, kHeight, Rgb{0, 0, 0});
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    Picture badge(w, h, Rgb{0, 0, 0});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             // Nothing glows on the outermost pixels: the badge's black edge
-            // meets the black of the well it lies in.
-            const int edge = std::min({x, kWidth - 1 - x, y, kHeight - 1 - y});
-            const double fade = std::clamp(edge / 3.0, 0.0, 1.0);
+            // meets the black of the well it lies in. The distance is in
+            // 96-ppi pixels, from the pixel's centre less half a pixel.
+            const int edge = std::min({x, w - 1 - x, y, h - 1 - y});
+            const double fade = std::clamp(((edge + 0.5) / d - 0.5) / 3.0, 0.0, 1.0);
             const double strength = std::min(1.0, 0.82 * plate.at(x, y) + 0.9 * halo.at(x, y)) * fade;
             badge.set(x, y, glow_colour(bet, strength));
         }

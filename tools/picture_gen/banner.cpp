@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <vector>
 
 #include "pictures.h"
 #include "prng.h"
@@ -32,42 +33,47 @@ struct LogoWord {
     double outline_px;   // outline thickness outside the letters
 };
 
-void paint_logo_word(Picture& banner, const LogoWord& word, std::uint64_t seed) {
+// Places and sizes in the fit and outline are the picture's own pixels; the
+// rough edge's noise is laid out in 96-ppi pixels.
+void paint_logo_word(Picture& banner, const LogoWord& word, std::uint64_t seed, int density) {
+    const int w = banner.width(), h = banner.height();
+    const double d = density;
     const TextPlacement at = fit_text(word.font, word.text, word.inner);
     auto path = [&](cairo_t* cr) { text_path(cr, word.font, word.text, at, word.inner.tracking); };
-    const Mask letters = render(kWidth, kHeight, [&](cairo_t* cr) {
+    const Mask letters = render(w, h, [&](cairo_t* cr) {
         path(cr);
         cairo_fill(cr);
     });
     // The outline is the letters grown by twice the thickness, then eaten
     // back at random so its edge is rough; its outer ink may not grow past
     // the thickness that was asked for.
-    const Mask grown = render(kWidth, kHeight, [&](cairo_t* cr) {
+    const Mask grown = render(w, h, [&](cairo_t* cr) {
         path(cr);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_line_width(cr, 2.0 * word.outline_px);
         cairo_fill_preserve(cr);
         cairo_stroke(cr);
     });
-    const Mask eaten = render(kWidth, kHeight, [&](cairo_t* cr) {
+    const Mask eaten = render(w, h, [&](cairo_t* cr) {
         path(cr);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_width(cr, 2.0 * (word.outline_px - 1.3));
+        cairo_set_line_width(cr, 2.0 * (word.outline_px - 1.3 * d));
         cairo_fill_preserve(cr);
         cairo_stroke(cr);
     });
-    Mask outline(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double n = 0.6 * value_noise(seed, x, y, 1.7) + 0.4 * value_noise(seed + 1, x, y, 0.9);
+    Mask outline(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double bx = (x + 0.5) / d - 0.5, by = (y + 0.5) / d - 0.5;
+            const double n = 0.6 * value_noise(seed, bx, by, 1.7) + 0.4 * value_noise(seed + 1, bx, by, 0.9);
             const double rough = std::clamp(0.5 + 0.9 * n, 0.0, 1.0);
             outline.ref(x, y) = std::max(eaten.at(x, y), grown.at(x, y) * rough);
         }
     banner.paint(outline, kOutline);
     // The letters: near-black, a shade lighter towards their tops.
     const Mask::Box ink = letters.ink_box();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             const double a = letters.at(x, y);
             if (a <= 0.0) continue;
             const double t = (y - ink.top) / std::max(1.0, double(ink.height()));
@@ -77,26 +83,36 @@ void paint_logo_word(Picture& banner, const LogoWord& word, std::uint64_t seed) 
 
 }  // namespace
 
-Picture draw_banner(const Fonts& fonts) {
-    Picture banner(kWidth, kHeight, kBannerGround);
+Picture draw_banner(const Fonts& fonts, int density) {
+    const int w = kWidth * density, h = kHeight * density;
+    const double d = density;
+    Picture banner(w, h, kBannerGround);
 
-    // The band: dark neutral speckle, levels 0..63, mottled a little.
+    // The band: dark neutral speckle, levels 0..63, mottled a little. The
+    // speckle is one draw for each 96-ppi pixel; at a higher density its
+    // pixels vary around it by amounts that cancel within it.
     Prng grain(0x42616E6E65724261ull);
-    for (int y = 0; y <= kBandBottom; ++y)
-        for (int x = 0; x <= kBandRight; ++x) {
-            const double fine = (grain.unit() + grain.unit() + grain.unit()) / 3.0 - 0.5;  // -0.5..0.5
-            const double mottle = value_noise(0x6D6F74746C65ull, x, y, 7.0);
-            const double level = 32.0 + 58.0 * fine + 7.0 * mottle;
+    constexpr int kBandWidth = kBandRight + 1, kBandHeight = kBandBottom + 1;
+    std::vector<double> speckle(static_cast<std::size_t>(kBandWidth) * kBandHeight);
+    for (double& fine : speckle) fine = (grain.unit() + grain.unit() + grain.unit()) / 3.0 - 0.5;  // -0.5..0.5
+    const std::vector<int> jitter = block_jitter(kBandWidth, kBandHeight, density, 9, 0x42616E64ull);
+    for (int y = 0; y < kBandHeight * density; ++y)
+        for (int x = 0; x < kBandWidth * density; ++x) {
+            const double fine = speckle[static_cast<std::size_t>(y / density) * kBandWidth + x / density];
+            const double mottle = value_noise(0x6D6F74746C65ull, (x + 0.5) / d - 0.5, (y + 0.5) / d - 0.5, 7.0);
+            const double level = 32.0 + 58.0 * fine + 7.0 * mottle +
+                                 jitter[static_cast<std::size_t>(y) * kBandWidth * density + x];
             banner.set(x, y, grey(std::clamp(static_cast<int>(std::lround(level)), 0, 63)));
         }
 
     // The drop shadow below the band: darkest just under its edge, gone
     // about ten rows down, with soft ends.
-    for (int y = kBandBottom + 1; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double down = (y - kBandBottom - 1) / 10.5;
+    for (int y = (kBandBottom + 1) * density; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double bx = (x + 0.5) / d - 0.5, by = (y + 0.5) / d - 0.5;
+            const double down = (by - kBandBottom - 1) / 10.5;
             const double fall = std::pow(std::max(0.0, 1.0 - down), 2.2);
-            const double ends = smoothstep(-2.0, 8.0, x) * (1.0 - smoothstep(425.0, 435.0, x));
+            const double ends = smoothstep(-2.0, 8.0, bx) * (1.0 - smoothstep(425.0, 435.0, bx));
             const double shade = 0.74 * fall * ends;  // 0.74 of the ground's 153 leaves 40
             banner.set(x, y, mix(banner.at(x, y), Rgb{0, 0, 0}, shade));
         }
@@ -104,7 +120,7 @@ Picture draw_banner(const Fonts& fonts) {
     // The logotype: the name, then the larger version numeral hanging below
     // the band. Ink of both, outline included, stays within columns 5..261
     // and rows 10..60.
-    constexpr double kNameOutline = 3.0;
+    const double kNameOutline = 3.0 * d;
     TextFit name;
     name.left = 8;
     name.right = 218;
@@ -112,7 +128,8 @@ Picture draw_banner(const Fonts& fonts) {
     name.bottom = 39;
     name.min_width = 205;
     name.tracking = 0.01;
-    paint_logo_word(banner, {fonts.logotype, "Morvane", name, kNameOutline}, 0x4E616D65ull);
+    paint_logo_word(banner, {fonts.logotype, "Morvane", at_density(name, density), kNameOutline}, 0x4E616D65ull,
+                    density);
 
     TextFit numeral;
     numeral.left = 229;
@@ -121,7 +138,8 @@ Picture draw_banner(const Fonts& fonts) {
     numeral.bottom = 57;
     numeral.min_width = 23;
     numeral.tracking = -0.1;
-    paint_logo_word(banner, {fonts.digits, "3.0", numeral, kNameOutline}, 0x56657273ull);
+    paint_logo_word(banner, {fonts.digits, "3.0", at_density(numeral, density), kNameOutline}, 0x56657273ull,
+                    density);
 
     // The line of text at the right, orange, 11 pixels high.
     TextFit line;
@@ -130,7 +148,8 @@ Picture draw_banner(const Fonts& fonts) {
     line.top = 36;
     line.bottom = 46;
     line.min_width = 92;
-    banner.paint(text_mask(kWidth, kHeight, fonts.bold_sans, "Even-money advisor", line), Rgb{255, 96, 0});
+    banner.paint(text_mask(w, h, fonts.bold_sans, "Even-money advisor", at_density(line, density)),
+                 Rgb{255, 96, 0});
     return banner;
 }
 

@@ -99,24 +99,36 @@ Rgb rim_colour(double facing) { return mix(grey(88), grey(142), smoothstep(-0.6,
 
 }  // namespace
 
-Picture draw_footer(const Fonts& fonts) {
-    Picture strip(kWidth, kHeight, kGround);
+Picture draw_footer(const Fonts& fonts, int density) {
+    const int w = kWidth * density, h = kHeight * density;
+    const double d = density;
+    Picture strip(w, h, kGround);
 
     // The bar face: fine speckle of near-black greys, levels 1..53, a touch
-    // lighter towards the top so the bar reads as rounded.
+    // lighter towards the top so the bar reads as rounded. The grain is one
+    // level for each 96-ppi pixel; at a higher density its pixels vary
+    // around that level, by amounts that cancel within it.
     Prng grain(0x4D6F7276616E6546ull);
-    constexpr int kSub = 4;
+    std::vector<int> levels(static_cast<std::size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const double u = grain.unit();
             const double sheen = 0.18 * (1.0 - smoothstep(4.0, 20.0, y));
-            const int level = 1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
-            const EdgeProbe centre = bar_probe(x + 0.5, y + 0.5);
+            levels[static_cast<std::size_t>(y) * kWidth + x] =
+                1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
+        }
+    const std::vector<int> jitter = block_jitter(kWidth, kHeight, density, 6, 0x466F6F74ull);
+    constexpr int kSub = 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int level = std::clamp(levels[static_cast<std::size_t>(y / density) * kWidth + x / density] +
+                                             jitter[static_cast<std::size_t>(y) * w + x], 1, 53);
+            const EdgeProbe centre = bar_probe((x + 0.5) / d, (y + 0.5) / d);
             if (centre.depth < -1.0) continue;
             int inside = 0;
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx)
-                    if (bar_probe(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub).depth > 0.0) ++inside;
+                    if (bar_probe((x + (sx + 0.5) / kSub) / d, (y + (sy + 0.5) / kSub) / d).depth > 0.0) ++inside;
             if (inside == 0) continue;
             const Rgb surface = bevel(std::max(centre.depth, 0.0), centre.facing, grey(level));
             strip.set(x, y, mix(kGround, surface, inside / double(kSub * kSub)));
@@ -128,9 +140,9 @@ Picture draw_footer(const Fonts& fonts) {
         hollows.push_back(std::make_unique<RoundedWell>(bet.well_left, bet.well_right, 9, 32, 3.5));
     hollows.push_back(std::make_unique<Disc>(204, 229, 9, 31));
     for (const auto& hollow : hollows)
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const EdgeProbe e = hollow->probe(x + 0.5, y + 0.5);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const EdgeProbe e = hollow->probe((x + 0.5) / d, (y + 0.5) / d);
                 if (e.depth <= 0.0) {
                     strip.set(x, y, Rgb{0, 0, 0});
                 } else if (e.depth < 1.6) {
@@ -149,7 +161,7 @@ Picture draw_footer(const Fonts& fonts) {
         fit.min_width = bet.label_right - bet.label_left - 1;
         fit.tracking = 0.06;
         fit.embolden = 0.3;
-        strip.paint(text_mask(kWidth, kHeight, fonts.digits, bet.label, fit), grey(52));
+        strip.paint(text_mask(w, h, fonts.digits, bet.label, at_density(fit, density)), grey(52));
     }
     return strip;
 }

@@ -23,11 +23,13 @@ Rgb vga_grey(double coverage) {
 
 }  // namespace
 
-Picture draw_icon(const Fonts& fonts) {
-    constexpr double c = kSize / 2.0;
+Picture draw_icon(const Fonts& fonts, int density) {
+    const int size = kSize * density;
+    constexpr double c = kSize / 2.0;  // the drawing's own units: 96-ppi pixels
     // A chip seen from above: a white disc with eight notches in its edge,
     // a black face inside a thin white inlay ring.
-    const Mask chip = render(kSize, kSize, [&](cairo_t* cr) {
+    const Mask chip = render(size, size, [&](cairo_t* cr) {
+        if (density != 1) cairo_scale(cr, density, density);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_arc(cr, c, c, 15.6, 0, 2 * M_PI);
         cairo_new_sub_path(cr);
@@ -56,11 +58,11 @@ Picture draw_icon(const Fonts& fonts) {
     letter.bottom = 20;
     letter.min_width = 10;
     letter.embolden = 0.4;
-    const Mask emblem = text_mask(kSize, kSize, fonts.digits, "M", letter);
+    const Mask emblem = text_mask(size, size, fonts.digits, "M", at_density(letter, density));
 
-    Picture icon(kSize, kSize, Rgb{0, 0, 0});
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    Picture icon(size, size, Rgb{0, 0, 0});
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
             icon.set(x, y, vga_grey(std::max(chip.at(x, y), emblem.at(x, y))));
     return icon;
 }

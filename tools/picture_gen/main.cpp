@@ -1,6 +1,7 @@
 // Draws the board's pictures and the application icon into a directory as
-// 24-bit BMP files. Usage: picture_gen OUTPUT_DIRECTORY
+// 24-bit BMP files. Usage: picture_gen [--density 2] OUTPUT_DIRECTORY
 //                   picture_gen --libraries   (the rasterisers' versions)
+// With --density 2 the set is drawn for twice 96 pixels per inch.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,29 +12,37 @@
 
 int main(int argc, char** argv) {
     using namespace picture_gen;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY | --libraries\n", argv[0]);
+    auto usage = [&] {
+        std::fprintf(stderr, "usage: %s [--density 1|2] OUTPUT_DIRECTORY | --libraries\n", argv[0]);
         return 2;
-    }
-    if (std::string(argv[1]) == "--libraries") {
+    };
+    if (argc == 2 && std::string(argv[1]) == "--libraries") {
         std::printf("%s\n", library_versions().c_str());
         return 0;
     }
+    int density = 1;
+    if (argc == 4 && std::string(argv[1]) == "--density") {
+        const std::string value = argv[2];
+        if (value != "1" && value != "2") return usage();
+        density = value == "2" ? 2 : 1;
+    } else if (argc != 2) {
+        return usage();
+    }
     try {
-        const std::filesystem::path out = argv[1];
+        const std::filesystem::path out = argv[argc - 1];
         std::filesystem::create_directories(out);
         const Fonts fonts;
         auto save = [&](const Picture& picture, const std::string& name) {
             picture.write_bmp((out / name).string());
         };
-        save(draw_banner(fonts), "banner.bmp");
-        save(draw_footer(fonts), "footer.bmp");
+        save(draw_banner(fonts, density), "banner.bmp");
+        save(draw_footer(fonts, density), "footer.bmp");
         for (int number = 0; number <= 36; ++number)
-            save(draw_lit_tile(fonts, number), "tile_lit_" + std::to_string(number) + ".bmp");
-        save(draw_crossed_tile(fonts), "tile_crossed.bmp");
+            save(draw_lit_tile(fonts, number, density), "tile_lit_" + std::to_string(number) + ".bmp");
+        save(draw_crossed_tile(fonts, density), "tile_crossed.bmp");
         for (const BetWell& bet : kBetWells)
-            save(draw_badge(fonts, bet), std::string("badge_") + bet.file_stem + ".bmp");
-        save(draw_icon(fonts), "icon.bmp");
+            save(draw_badge(fonts, bet, density), std::string("badge_") + bet.file_stem + ".bmp");
+        save(draw_icon(fonts, density), "icon.bmp");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picture_gen: %s\n", e.what());
         return 1;

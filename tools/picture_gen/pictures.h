@@ -31,11 +31,14 @@ inline constexpr std::array<BetWell, 6> kBetWells{{
     {"19-36", "19_36", 362, 410, 371, 399, 365, {255, 246, 0}, {201, 118, 0}},
 }};
 
-Picture draw_lit_tile(const Fonts& fonts, int number);  // 33 x 25
-Picture draw_crossed_tile(const Fonts& fonts);          // 33 x 25
-Picture draw_badge(const Fonts& fonts, const BetWell& bet);  // 42 x 21
-Picture draw_footer(const Fonts& fonts);                // 500 x 40
-Picture draw_banner(const Fonts& fonts);                // 456 x 80
-Picture draw_icon(const Fonts& fonts);                  // 32 x 32, VGA colours only
+// Each picture is drawn for a density of 1 (96 pixels per inch) or 2 (twice
+// that): the same shapes, text and grain laid out on `density` pixels to
+// each 96-ppi pixel, so the sizes below are multiplied by the density.
+Picture draw_lit_tile(const Fonts& fonts, int number, int density);  // 33 x 25
+Picture draw_crossed_tile(const Fonts& fonts, int density);          // 33 x 25
+Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density);  // 42 x 21
+Picture draw_footer(const Fonts& fonts, int density);                // 500 x 40
+Picture draw_banner(const Fonts& fonts, int density);                // 456 x 80
+Picture draw_icon(const Fonts& fonts, int density);                  // 32 x 32, VGA colours only
 
 }  // namespace picture_gen

@@ -47,3 +47,40 @@ inline double value_noise(std::uint64_t seed, double x, double y, double cell) {
 }
 
 }  // namespace picture_gen
+
+#include <utility>
+#include <vector>
+
+namespace picture_gen {
+
+// Fine grain for a picture drawn at `density` pixels to each 96-ppi pixel:
+// one offset for each pixel, width * density by height * density, each
+// within -spread..spread, in pairs of opposite sign inside every
+// density x density block, so that a block's offsets sum to zero and its
+// mean stays the level of its 96-ppi pixel. All zero at density 1.
+inline std::vector<int> block_jitter(int width, int height, int density, int spread, std::uint64_t seed) {
+    const int w = width * density;
+    std::vector<int> out(static_cast<std::size_t>(w) * height * density, 0);
+    if (density == 1) return out;
+    Prng p(seed);
+    const int n = density * density;
+    std::vector<int> block(static_cast<std::size_t>(n));
+    for (int by = 0; by < height; ++by)
+        for (int bx = 0; bx < width; ++bx) {
+            for (int i = 0; i + 1 < n; i += 2) {
+                const int v = static_cast<int>(p.unit() * (2 * spread + 1)) - spread;
+                block[static_cast<std::size_t>(i)] = v;
+                block[static_cast<std::size_t>(i) + 1] = -v;
+            }
+            if (n % 2 == 1) block[static_cast<std::size_t>(n) - 1] = 0;
+            for (int i = n - 1; i > 0; --i)  // shuffled, so the signs fall anywhere
+                std::swap(block[static_cast<std::size_t>(i)],
+                          block[static_cast<std::size_t>(p.next() % static_cast<std::uint64_t>(i + 1))]);
+            for (int j = 0; j < n; ++j)
+                out[static_cast<std::size_t>(by * density + j / density) * w + bx * density + j % density] =
+                    block[static_cast<std::size_t>(j)];
+        }
+    return out;
+}
+
+}  // namespace picture_gen

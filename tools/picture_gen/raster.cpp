@@ -127,8 +127,27 @@ void text_path(cairo_t* cr, const Font& font, const std::string& text, const Tex
     cairo_restore(cr);
 }
 
+TextFit at_density(TextFit fit, int density) {
+    fit.density = density;
+    return fit;
+}
+
 TextPlacement fit_text(const Font& font, const std::string& text, const TextFit& fit) {
     const Extents e = reference_extents(font, text, fit.tracking);
+    if (fit.density != 1) {
+        // Fitted at 96 ppi, then the ink box and the stroke multiplied out.
+        const double d = fit.density;
+        const Mask::Box base = fit_text(font, text, at_density(fit, 1)).ink;
+        const double grow = fit.embolden * d;
+        TextPlacement at;
+        at.ink = {base.left * fit.density, base.top * fit.density, (base.right + 1) * fit.density - 1,
+                  (base.bottom + 1) * fit.density - 1};
+        at.scale_y = (at.ink.height() - grow) / (e.y2 - e.y1);
+        at.scale_x = (at.ink.width() - grow) / (e.x2 - e.x1);
+        at.offset_x = at.ink.left + grow / 2 - e.x1 * at.scale_x;
+        at.offset_y = at.ink.top + grow / 2 - e.y1 * at.scale_y;
+        return at;
+    }
     const int box_width = fit.right - fit.left + 1;
     const int box_height = fit.bottom - fit.top + 1;
     const double grow = fit.embolden;  // the stroke adds half of it on each side
@@ -152,7 +171,7 @@ Mask text_mask(int width, int height, const Font& font, const std::string& text,
     Mask ink = render(width, height, [&](cairo_t* cr) {
         text_path(cr, font, text, at, fit.tracking);
         if (fit.embolden > 0.0) {
-            cairo_set_line_width(cr, fit.embolden);
+            cairo_set_line_width(cr, fit.embolden * fit.density);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_fill_preserve(cr);
             cairo_stroke(cr);

@@ -58,7 +58,14 @@ struct TextFit {
     int max_width = 0;
     double tracking = 0.0;  // extra space between letters, in ems
     double embolden = 0.0;  // outline stroke in pixels that thickens the strokes
+    // Pixels of the picture to each pixel of the fit above, which is given
+    // at 96 ppi: the text is fitted there and its ink box multiplied out, so
+    // that at every density it covers the same area.
+    int density = 1;
 };
+
+// The same fit for a picture drawn at `density` pixels to each 96-ppi pixel.
+TextFit at_density(TextFit fit, int density);
 
 // Scales the text so that its ink, thickened by the embolden stroke, fills
 // rows top..bottom exactly and its width, after the squeeze and clamped to

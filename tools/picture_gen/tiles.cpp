@@ -14,7 +14,7 @@ constexpr int kWidth = 33;
 constexpr int kHeight = 25;
 
 // Figures 10 pixels high from row `top`, centred across the tile.
-Mask figures(const Fonts& fonts, int number, int top) {
+Mask figures(const Fonts& fonts, int number, int top, int density) {
     const std::string text = std::to_string(number);
     TextFit fit;
     fit.left = 0;
@@ -31,17 +31,18 @@ Mask figures(const Fonts& fonts, int number, int top) {
         fit.min_width = 10;
         fit.max_width = 13;
     }
-    return text_mask(kWidth, kHeight, fonts.digits, text, fit);
+    return text_mask(kWidth * density, kHeight * density, fonts.digits, text, at_density(fit, density));
 }
 
 // The ring between two concentric ellipses, shaded by where it faces: `top`
 // at the upper edge, blending to `bottom` just below the middle and beyond.
+// Places and sizes in the picture's own pixels.
 void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double ry, double width,
                       Rgb top, Rgb bottom) {
-    const Mask outer = ellipse_mask(kWidth, kHeight, cx, cy, rx, ry);
-    const Mask inner = ellipse_mask(kWidth, kHeight, cx, cy, rx - width, ry - width);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    const Mask outer = ellipse_mask(picture.width(), picture.height(), cx, cy, rx, ry);
+    const Mask inner = ellipse_mask(picture.width(), picture.height(), cx, cy, rx - width, ry - width);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
             const double ring = outer.at(x, y) - inner.at(x, y);
             if (ring <= 0.0) continue;
             const double facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0);  // -1 top, +1 bottom
@@ -50,42 +51,48 @@ void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double 
         }
 }
 
-Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits) {
-    Picture tile(kWidth, kHeight, kGround);
-    constexpr double cx = kWidth / 2.0, cy = kHeight / 2.0;
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx, cy), grey(58));
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx - 1.0, cy - 1.0), chip);
-    tile.paint(figures(fonts, number, 8), digits);
+Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits, int density) {
+    const int w = kWidth * density, h = kHeight * density;
+    const double d = density;
+    Picture tile(w, h, kGround);
+    const double cx = w / 2.0, cy = h / 2.0;
+    tile.paint(ellipse_mask(w, h, cx, cy, cx, cy), grey(58));
+    tile.paint(ellipse_mask(w, h, cx, cy, cx - 1.0 * d, cy - 1.0 * d), chip);
+    tile.paint(figures(fonts, number, 8, density), digits);
     return tile;
 }
 
-Picture raised_chip(const Fonts& fonts, int number) {
-    Picture tile(kWidth, kHeight, kGround);
+Picture raised_chip(const Fonts& fonts, int number, int density) {
+    const int w = kWidth * density, h = kHeight * density;
+    const double d = density;
+    Picture tile(w, h, kGround);
     // Face: columns 1..31, rows 0..20.
-    constexpr double cx = 16.5, cy = 10.5, rx = 15.5, ry = 10.5;
+    const double cx = 16.5 * d, cy = 10.5 * d, rx = 15.5 * d, ry = 10.5 * d;
     // The shadow falls straight down from under the face and fades out by row 24.
-    const Mask shadow = blurred(ellipse_mask(kWidth, kHeight, cx, cy + 2.6, rx - 1.0, ry), 1.25);
+    const Mask shadow = blurred(ellipse_mask(w, h, cx, cy + 2.6 * d, rx - 1.0 * d, ry), 1.25 * d);
     tile.paint(shadow, Rgb{0, 0, 0});
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, rx, ry), Rgb{0, 0, 0});
+    tile.paint(ellipse_mask(w, h, cx, cy, rx, ry), Rgb{0, 0, 0});
     // The face's edge catches the light above and sinks into black below.
-    paint_shaded_rim(tile, cx, cy, rx, ry, 1.0, grey(96), Rgb{0, 0, 0});
-    tile.paint(figures(fonts, number, 6), Rgb{255, 246, 0});
+    paint_shaded_rim(tile, cx, cy, rx, ry, 1.0 * d, grey(96), Rgb{0, 0, 0});
+    tile.paint(figures(fonts, number, 6, density), Rgb{255, 246, 0});
     return tile;
 }
 
 }  // namespace
 
-Picture draw_lit_tile(const Fonts& fonts, int number) {
-    if (number == 0) return flat_chip(fonts, 0, {96, 255, 0}, {10, 93, 1});
-    if (advisor::is_red(number)) return flat_chip(fonts, number, {255, 144, 0}, {1, 1, 1});
-    return raised_chip(fonts, number);
+Picture draw_lit_tile(const Fonts& fonts, int number, int density) {
+    if (number == 0) return flat_chip(fonts, 0, {96, 255, 0}, {10, 93, 1}, density);
+    if (advisor::is_red(number)) return flat_chip(fonts, number, {255, 144, 0}, {1, 1, 1}, density);
+    return raised_chip(fonts, number, density);
 }
 
-Picture draw_crossed_tile(const Fonts& fonts) {
-    Picture tile(kWidth, kHeight, kGround);
-    constexpr double cx = kWidth / 2.0, cy = kHeight / 2.0;
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx - 1.0, cy - 1.0), grey(100));
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx - 2.0, cy - 2.0), grey(192));
+Picture draw_crossed_tile(const Fonts& fonts, int density) {
+    const int w = kWidth * density, h = kHeight * density;
+    const double d = density;
+    Picture tile(w, h, kGround);
+    const double cx = w / 2.0, cy = h / 2.0;
+    tile.paint(ellipse_mask(w, h, cx, cy, cx - 1.0 * d, cy - 1.0 * d), grey(100));
+    tile.paint(ellipse_mask(w, h, cx, cy, cx - 2.0 * d, cy - 2.0 * d), grey(192));
     TextFit fit;
     fit.left = 13;
     fit.right = 20;
@@ -94,7 +101,7 @@ Picture draw_crossed_tile(const Fonts& fonts) {
     fit.min_width = 8;
     fit.max_width = 8;
     fit.embolden = 0.55;
-    tile.paint(text_mask(kWidth, kHeight, fonts.digits, "X", fit), Rgb{240, 240, 238});
+    tile.paint(text_mask(w, h, fonts.digits, "X", at_density(fit, density)), Rgb{240, 240, 238});
     return tile;
 }
 

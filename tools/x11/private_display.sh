@@ -15,16 +15,17 @@ morvane_stop() {
 }
 
 # morvane_start_xvfb WORKDIR WHO [XVFB OPTION...]: starts Xvfb (1024x768,
-# 24 bits, no TCP) with its log in WORKDIR, sets morvane_xvfb_pid at once so
-# that the caller's trap can end it, waits at most 10 s for it to take a
-# display and exports DISPLAY. Fails, with the log on standard error under
-# the name WHO, when it did not start.
+# 24 bits, or the screen in MORVANE_XVFB_SCREEN; no TCP) with its log in
+# WORKDIR, sets morvane_xvfb_pid at once so that the caller's trap can end
+# it, waits at most 10 s for it to take a display and exports DISPLAY.
+# Fails, with the log on standard error under the name WHO, when it did not
+# start.
 morvane_start_xvfb() {
     _workdir=$1
     _who=$2
     shift 2
     # Xvfb writes the number it took to fd 3 once it accepts clients.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$_workdir/display" \
+    Xvfb -displayfd 3 -screen 0 "${MORVANE_XVFB_SCREEN:-1024x768x24}" -nolisten tcp "$@" 3>"$_workdir/display" \
         >"$_workdir/xvfb.log" 2>&1 </dev/null &
     morvane_xvfb_pid=$!
     for _ in $(seq 200); do
