@@ -108,7 +108,7 @@ if(MORVANE_SIGNED)
     add_custom_target(windows_package DEPENDS ${MORVANE_ZIP} ${MORVANE_SETUP})
 else()
     add_custom_target(windows_package
-        COMMAND ${CMAKE_COMMAND} -E echo "The Windows packages are unsigned: make windows-package SIGN_PKCS12=... SIGN_PASSWORD_FILE=... signs them (README: On Windows)."
+        COMMAND ${CMAKE_COMMAND} -E echo "The Windows packages are unsigned: make windows-package SIGN_PKCS12=... SIGN_PASSWORD_FILE=... signs them (docs/WINDOWS.md: Signing)."
         DEPENDS ${MORVANE_ZIP} ${MORVANE_SETUP}
         VERBATIM)
 endif()
