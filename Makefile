@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures clean
+.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures release check-reproducible clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -65,6 +65,20 @@ test-windows: build windows
 #   make windows-package SIGN_PKCS12=cert.p12 SIGN_PASSWORD_FILE=cert.password
 windows-package: windows
 	cmake --build --preset windows --target windows_package
+
+# Every download in one folder with a SHA256SUMS file (docs/VERIFYING.md):
+# the .deb, morvane.exe, the Windows zip and installer, and the site as a
+# zip, each the same bit for bit from every build of one commit. The Windows
+# files are signed when given SIGN_PKCS12 and SIGN_PASSWORD_FILE, as above.
+RELEASE_DIR ?= build/downloads
+release: deps
+	./tools/release/make_release.sh $(RELEASE_DIR)
+
+# Builds the release twice from two clean copies of the last commit, in
+# other folders, at other times, under another umask and locale, and fails
+# on any file that differs, showing where with diffoscope.
+check-reproducible: deps
+	./tools/release/check_reproducible.sh
 
 # Every unit and model test again under AddressSanitizer and UBSan. The
 # real-window runs (e2e, valgrind, the package's window check) stay with the

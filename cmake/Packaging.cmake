@@ -72,4 +72,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # itself through dpkg-shlibdeps: only what it links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# The same package from every build of one commit: every time in it is the
+# source's own. cpack reads SOURCE_DATE_EPOCH from its environment; the
+# project's config file, read by cpack before it packs, sets the one from
+# configure time unless the caller gave one. The modes of the folders and of
+# the ar members are made under cpack's umask, so a release runs it under
+# 022, as dpkg-buildpackage does (tools/release/make_release.sh).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+    "    set(ENV{SOURCE_DATE_EPOCH} ${MORVANE_SOURCE_DATE_EPOCH})\n"
+    "endif()\n")
 include(CPack)

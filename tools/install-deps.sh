@@ -21,8 +21,8 @@ libfreetype-dev
 fonts-liberation2
 "
 
-# Tests, benchmarks, the picture generator and screenshots, the package check
-# and the Windows build.
+# Tests, benchmarks, the picture generator and screenshots, the package check,
+# the Windows build and the reproducibility check.
 test_packages="
 libcairo2-dev
 zlib1g-dev
@@ -48,6 +48,7 @@ wine64
 nsis
 osslsigncode
 openssl
+diffoscope
 emscripten
 nodejs
 node-acorn
