@@ -105,9 +105,11 @@ build() {
 total_started=$(date +%s)
 build first "$scratch/a/morvane" 022 LC_ALL=C LANG=C TZ=UTC
 # libfaketime moves every clock the build's programs read but the monotonic
-# one, which timeouts and the build tools' own timings rely on.
+# one, which timeouts and the build tools' own timings rely on. The times
+# of files stay as the file system has them (NO_FAKE_STAT): a build on a
+# later day sees its files written that day, not shifted ones.
 build second "$scratch/second-build/of/the/same/commit" 077 LC_ALL=C.UTF-8 LANG=C.UTF-8 'TZ=<+14>-14' \
-    LD_PRELOAD="$faketime_library" FAKETIME=+400d FAKETIME_DONT_FAKE_MONOTONIC=1
+    LD_PRELOAD="$faketime_library" FAKETIME=+400d FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1
 
 first=$scratch/first-release
 second=$scratch/second-release
