@@ -42,6 +42,8 @@ libfaketime
 dpkg-dev
 file
 lintian
+appstream
+desktop-file-utils
 g++-mingw-w64-x86-64-posix
 wine
 wine64
