@@ -30,8 +30,8 @@ struct Rgb {
 
 void PrintTo(Rgb c, std::ostream* os) { *os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kGround{127, 127, 127};
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb ground{127, 127, 127};
 
 Rgb grey(int level) { return {level, level, level}; }
 bool is_neutral(Rgb c) { return c.r == c.g && c.g == c.b; }
@@ -40,7 +40,7 @@ int distance_sq(Rgb a, Rgb b) {
     return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
 }
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+std::vector<std::uint8_t> read_bytes(fs::path const& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
@@ -50,14 +50,14 @@ struct Pic {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
     Rgb at(int x, int y) const {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        std::uint32_t const p = pixels[static_cast<std::size_t>(y) * width + x];
         return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
                 static_cast<int>(p & 0xFF)};
     }
 };
 
-Pic load(const std::string& name) {
-    const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
+Pic load(std::string const& name) {
+    auto const bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
     auto decoded = board::decode_bmp(bytes);
     if (auto* error = std::get_if<std::string>(&decoded)) {
         ADD_FAILURE() << name << ": " << *error;
@@ -69,7 +69,7 @@ Pic load(const std::string& name) {
 
 std::string tile_name(int number) { return "tile_lit_" + std::to_string(number) + ".bmp"; }
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t u32_at(std::vector<std::uint8_t> const& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
@@ -82,26 +82,26 @@ std::vector<Size> every_picture() {
     std::vector<Size> all{{"banner.bmp", 456, 80}, {"footer.bmp", 500, 40},
                           {"tile_crossed.bmp", 33, 25}, {"icon.bmp", 32, 32}};
     for (int n = 0; n <= 36; ++n) all.push_back({tile_name(n), 33, 25});
-    for (const char* bet : {"1_18", "even", "red", "black", "odd", "19_36"})
+    for (char const* bet : {"1_18", "even", "red", "black", "odd", "19_36"})
         all.push_back({std::string("badge_") + bet + ".bmp", 42, 21});
     return all;
 }
 
 TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize) {
-    const auto all = every_picture();
+    auto const all = every_picture();
     ASSERT_EQ(all.size(), 47u);  // 46 board pictures and the icon
-    for (const Size& expected : all) {
+    for (Size const& expected : all) {
         SCOPED_TRACE(expected.name);
-        const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / expected.name);
+        auto const bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / expected.name);
         ASSERT_GE(bytes.size(), 54u);
         EXPECT_EQ(u32_at(bytes, 14), 40u) << "BITMAPINFOHEADER";
         EXPECT_EQ(static_cast<int>(u32_at(bytes, 18)), expected.width);
         EXPECT_EQ(static_cast<int>(u32_at(bytes, 22)), expected.height) << "positive: bottom-up";
         EXPECT_EQ(bytes[28] | bytes[29] << 8, 24) << "bits per pixel";
         EXPECT_EQ(u32_at(bytes, 30), 0u) << "uncompressed";
-        const std::size_t row = (static_cast<std::size_t>(expected.width) * 3 + 3) & ~std::size_t{3};
+        std::size_t const row = (static_cast<std::size_t>(expected.width) * 3 + 3) & ~std::size_t{3};
         EXPECT_EQ(bytes.size(), 54 + row * expected.height);
-        const Pic pic = load(expected.name);
+        Pic const pic = load(expected.name);
         EXPECT_EQ(pic.width, expected.width);
         EXPECT_EQ(pic.height, expected.height);
     }
@@ -115,14 +115,14 @@ bool is_red_number(int n) { return model::is_red(n); }
 TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike) {
     std::vector<std::string> names{"tile_crossed.bmp"};
     for (int n = 0; n <= 36; ++n) names.push_back(tile_name(n));
-    const std::array<std::array<int, 2>, 12> corner_pixels{{
+    std::array<std::array<int, 2>, 12> const corner_pixels{{
         {0, 0}, {1, 0}, {0, 1}, {32, 0}, {31, 0}, {32, 1},
         {0, 24}, {1, 24}, {0, 23}, {32, 24}, {31, 24}, {32, 23},
     }};
-    for (const std::string& name : names) {
+    for (std::string const& name : names) {
         SCOPED_TRACE(name);
-        const Pic tile = load(name);
-        for (const auto& [x, y] : corner_pixels) EXPECT_EQ(tile.at(x, y), kGround) << x << "," << y;
+        Pic const tile = load(name);
+        for (auto const& [x, y] : corner_pixels) EXPECT_EQ(tile.at(x, y), ground) << x << "," << y;
     }
 }
 
@@ -133,11 +133,11 @@ struct Ink {
     int nearest_to_digits = 1 << 30;  // squared distance of the most solid pixel
 };
 
-Ink figure_ink(const Pic& tile, Rgb chip, Rgb digits, int left, int right, int top, int bottom) {
+Ink figure_ink(Pic const& tile, Rgb chip, Rgb digits, int left, int right, int top, int bottom) {
     Ink ink;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) {
-            const Rgb c = tile.at(x, y);
+            Rgb const c = tile.at(x, y);
             if (c == chip) continue;
             ink.left = std::min(ink.left, x);
             ink.right = std::max(ink.right, x);
@@ -159,27 +159,27 @@ TEST(LitTiles, EachKindHasItsChipAndFigures) {
         // The part of the face where only the figures differ from the chip.
         int search_left, search_right, search_top, search_bottom;
     };
-    const std::vector<Kind> kinds{
+    std::vector<Kind> const kinds{
         {"red number, flat orange", [](int n) { return n != 0 && is_red_number(n); },
          {255, 144, 0}, {1, 1, 1}, {6, 12}, 8, 8, 24, 5, 19},
         {"black number, raised black", [](int n) { return n != 0 && !is_red_number(n); },
          {0, 0, 0}, {255, 246, 0}, {5, 10}, 6, 9, 23, 3, 17},
         {"zero, flat green", [](int n) { return n == 0; }, {96, 255, 0}, {10, 93, 1}, {6, 12}, 8, 8, 24, 5, 19},
     };
-    for (const Kind& kind : kinds)
+    for (Kind const& kind : kinds)
         for (int n = 0; n <= 36; ++n) {
             if (!kind.applies(n)) continue;
             SCOPED_TRACE(kind.name + ", number " + std::to_string(n));
-            const Pic tile = load(tile_name(n));
+            Pic const tile = load(tile_name(n));
             EXPECT_EQ(tile.at(kind.face_probe[0], kind.face_probe[1]), kind.chip);
-            const Ink ink = figure_ink(tile, kind.chip, kind.digits, kind.search_left, kind.search_right,
+            Ink const ink = figure_ink(tile, kind.chip, kind.digits, kind.search_left, kind.search_right,
                                        kind.search_top, kind.search_bottom);
             EXPECT_EQ(ink.top, kind.digit_top);
             EXPECT_EQ(ink.bottom, kind.digit_top + 9);
             // Smoothed at their edges, the strokes are solid in the middle.
             EXPECT_LE(ink.nearest_to_digits, distance_sq(kind.chip, kind.digits) / 25)
                 << "figures are drawn in their colour";
-            const int width = ink.right - ink.left + 1;
+            int const width = ink.right - ink.left + 1;
             if (n < 10) {
                 EXPECT_GE(width, 3);
                 EXPECT_LE(width, 6);
@@ -195,9 +195,9 @@ TEST(LitTiles, FlatChipsTouchAllFourEdges) {
     for (int n = 0; n <= 36; ++n) {
         if (n != 0 && !is_red_number(n)) continue;
         SCOPED_TRACE(n);
-        const Pic tile = load(tile_name(n));
-        for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{16, 0}, {16, 24}, {0, 12}, {32, 12}}})
-            EXPECT_NE(tile.at(x, y), kGround) << x << "," << y;
+        Pic const tile = load(tile_name(n));
+        for (auto const& [x, y] : std::array<std::array<int, 2>, 4>{{{16, 0}, {16, 24}, {0, 12}, {32, 12}}})
+            EXPECT_NE(tile.at(x, y), ground) << x << "," << y;
     }
 }
 
@@ -205,17 +205,17 @@ TEST(LitTiles, RaisedChipFaceSpansItsColumnsAndRowsWithAShadowBelow) {
     for (int n = 1; n <= 36; ++n) {
         if (is_red_number(n)) continue;
         SCOPED_TRACE(n);
-        const Pic tile = load(tile_name(n));
+        Pic const tile = load(tile_name(n));
         // Face edges: columns 1 and 31 on the middle row, rows 0 and 20 in
         // the middle column; the picture's outer columns stay ground there.
         EXPECT_LT(tile.at(1, 10).r, 64);
         EXPECT_LT(tile.at(31, 10).r, 64);
         EXPECT_LT(tile.at(16, 0).r, 127);
-        EXPECT_EQ(tile.at(16, 20), kBlack);
+        EXPECT_EQ(tile.at(16, 20), black);
         // The shadow fades from near black under the face into the ground.
         int previous = -1;
         for (int y = 21; y <= 24; ++y) {
-            const Rgb c = tile.at(16, y);
+            Rgb const c = tile.at(16, y);
             EXPECT_TRUE(is_neutral(c)) << "row " << y;
             EXPECT_GT(c.r, previous) << "row " << y;
             EXPECT_LT(c.r, 127) << "row " << y;
@@ -234,15 +234,15 @@ TEST(LitTiles, AllThirtySevenDiffer) {
 }
 
 TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross) {
-    const Pic tile = load("tile_crossed.bmp");
-    const Rgb silver = grey(192);
-    const Rgb cross{240, 240, 238};
+    Pic const tile = load("tile_crossed.bmp");
+    Rgb const silver = grey(192);
+    Rgb const cross{240, 240, 238};
     EXPECT_EQ(tile.at(6, 12), silver);
     EXPECT_EQ(tile.at(26, 12), silver);
     EXPECT_EQ(tile.at(16, 4), silver);
     // The rim, on the middle row and column.
-    for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{1, 12}, {31, 12}, {16, 1}, {16, 23}}}) {
-        const Rgb c = tile.at(x, y);
+    for (auto const& [x, y] : std::array<std::array<int, 2>, 4>{{{1, 12}, {31, 12}, {16, 1}, {16, 23}}}) {
+        Rgb const c = tile.at(x, y);
         EXPECT_TRUE(is_neutral(c)) << x << "," << y;
         EXPECT_NEAR(c.r, 100, 20) << x << "," << y;
     }
@@ -252,7 +252,7 @@ TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross) {
     bool solid = false;
     for (int y = 5; y <= 19; ++y)
         for (int x = 8; x <= 25; ++x) {
-            const Rgb c = tile.at(x, y);
+            Rgb const c = tile.at(x, y);
             if (c == silver) continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -278,8 +278,8 @@ struct Badge {
     int label_left, label_right;
 };
 
-const std::vector<Badge>& badges() {
-    static const std::vector<Badge> all{
+std::vector<Badge> const& badges() {
+    static std::vector<Badge> const all{
         {"badge_1_18.bmp", {255, 246, 0}, {{201, 118, 0}}, 27, 24, 72, 38, 58},
         {"badge_even.bmp", {255, 246, 0}, {{201, 118, 0}}, 85, 82, 130, 92, 119},
         {"badge_red.bmp", {255, 0, 0}, {{156, 2, 2}}, 145, 141, 189, 155, 174},
@@ -294,17 +294,17 @@ const std::vector<Badge>& badges() {
 // colour. The near-black letters of BLACK stand out only against their glow,
 // so there a pixel counts when it is dark and the bright glow lies on both
 // sides of it, across or along the stroke.
-bool is_letter(const Pic& pic, const Badge& badge, int x, int y) {
-    const Rgb c = pic.at(x, y);
-    const int to_letters = distance_sq(c, badge.letters);
-    if (to_letters >= distance_sq(c, kBlack)) return false;
+bool is_letter(Pic const& pic, Badge const& badge, int x, int y) {
+    Rgb const c = pic.at(x, y);
+    int const to_letters = distance_sq(c, badge.letters);
+    if (to_letters >= distance_sq(c, black)) return false;
     for (Rgb g : badge.glow)
         if (to_letters >= distance_sq(c, g)) return false;
     if (badge.letters.r > 64) return true;
     if (c.r > 60) return false;
     auto bright_within = [&](int dx, int dy) {
         for (int step = 1; step <= 3; ++step) {
-            const int px = x + dx * step, py = y + dy * step;
+            int const px = x + dx * step, py = y + dy * step;
             if (px < 0 || py < 0 || px >= pic.width || py >= pic.height) return false;
             if (pic.at(px, py).r >= 180) return true;
         }
@@ -314,18 +314,18 @@ bool is_letter(const Pic& pic, const Badge& badge, int x, int y) {
 }
 
 TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack) {
-    for (const Badge& badge : badges()) {
+    for (Badge const& badge : badges()) {
         SCOPED_TRACE(badge.file);
-        const Pic pic = load(badge.file);
+        Pic const pic = load(badge.file);
         ASSERT_EQ(pic.width, 42);
         ASSERT_EQ(pic.height, 21);
         for (int x = 0; x < 42; ++x) {
-            EXPECT_EQ(pic.at(x, 0), kBlack) << "top edge, column " << x;
-            EXPECT_EQ(pic.at(x, 20), kBlack) << "bottom edge, column " << x;
+            EXPECT_EQ(pic.at(x, 0), black) << "top edge, column " << x;
+            EXPECT_EQ(pic.at(x, 20), black) << "bottom edge, column " << x;
         }
         for (int y = 0; y < 21; ++y) {
-            EXPECT_EQ(pic.at(0, y), kBlack) << "left edge, row " << y;
-            EXPECT_EQ(pic.at(41, y), kBlack) << "right edge, row " << y;
+            EXPECT_EQ(pic.at(0, y), black) << "left edge, row " << y;
+            EXPECT_EQ(pic.at(41, y), black) << "right edge, row " << y;
         }
         int left = 99, right = -1, top = 99, bottom = -1;
         bool solid = false;
@@ -352,13 +352,13 @@ TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
             bool through = false;
             for (int y = 0; y < 21; ++y)
                 for (int x = 0; x < 42; ++x) {
-                    const Rgb c = pic.at(x, y);
+                    Rgb const c = pic.at(x, y);
                     through = through || (is_neutral(c) && std::abs(c.r - badge.glow[1].r) <= 4);
                 }
             EXPECT_TRUE(through) << "fades through light grey";
         }
-        const Rgb middle = pic.at(std::min(left, 41) - 1, 10);
-        const Rgb faint = pic.at(1, 10);
+        Rgb const middle = pic.at(std::min(left, 41) - 1, 10);
+        Rgb const faint = pic.at(1, 10);
         EXPECT_GT(middle.r + middle.g + middle.b, faint.r + faint.g + faint.b);
     }
 }
@@ -367,15 +367,15 @@ TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
 
 class FooterStrip : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { strip_ = new Pic(load("footer.bmp")); }
+    static void SetUpTestSuite() { s_strip = new Pic(load("footer.bmp")); }
     static void TearDownTestSuite() {
-        delete strip_;
-        strip_ = nullptr;
+        delete s_strip;
+        s_strip = nullptr;
     }
-    const Pic& strip() const { return *strip_; }
+    Pic const& strip() const { return *s_strip; }
 
 private:
-    static inline Pic* strip_ = nullptr;
+    static inline Pic* s_strip = nullptr;
 };
 
 TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim) {
@@ -383,19 +383,19 @@ TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim) {
         std::string name;
         int left, right;
     };
-    const std::vector<Well> wells{{"1-18", 24, 72},   {"EVEN", 82, 130}, {"RED", 141, 189},
+    std::vector<Well> const wells{{"1-18", 24, 72},   {"EVEN", 82, 130}, {"RED", 141, 189},
                                   {"BLACK", 245, 293}, {"ODD", 304, 352}, {"19-36", 362, 410}};
-    for (const Well& well : wells) {
+    for (Well const& well : wells) {
         SCOPED_TRACE(well.name);
-        const int mid = (well.left + well.right) / 2;
+        int const mid = (well.left + well.right) / 2;
         // Across the middle, on a row clear of the label.
-        for (int x = well.left; x <= well.right; ++x) EXPECT_EQ(strip().at(x, 12), kBlack) << x;
-        EXPECT_NE(strip().at(well.left - 1, 12), kBlack);
-        EXPECT_NE(strip().at(well.right + 1, 12), kBlack);
+        for (int x = well.left; x <= well.right; ++x) EXPECT_EQ(strip().at(x, 12), black) << x;
+        EXPECT_NE(strip().at(well.left - 1, 12), black);
+        EXPECT_NE(strip().at(well.right + 1, 12), black);
         // Down the left of the label.
-        for (int y = 9; y <= 32; ++y) EXPECT_EQ(strip().at(well.left + 6, y), kBlack) << y;
-        const Rgb top_rim = strip().at(mid, 8);
-        const Rgb bottom_rim = strip().at(mid, 33);
+        for (int y = 9; y <= 32; ++y) EXPECT_EQ(strip().at(well.left + 6, y), black) << y;
+        Rgb const top_rim = strip().at(mid, 8);
+        Rgb const bottom_rim = strip().at(mid, 33);
         EXPECT_TRUE(is_neutral(top_rim));
         EXPECT_NEAR(top_rim.r, 88, 12);
         EXPECT_TRUE(is_neutral(bottom_rim));
@@ -405,28 +405,28 @@ TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim) {
 
 TEST_F(FooterStrip, NumberCircleIsBlackUnderTheWholeCaption) {
     // The disc, 26 wide and 23 high: columns 204..229, rows 9..31.
-    EXPECT_EQ(strip().at(204, 20), kBlack);
-    EXPECT_EQ(strip().at(229, 20), kBlack);
-    EXPECT_NE(strip().at(203, 20), kBlack);
-    EXPECT_NE(strip().at(230, 20), kBlack);
-    EXPECT_EQ(strip().at(216, 9), kBlack);
-    EXPECT_EQ(strip().at(216, 31), kBlack);
-    EXPECT_NE(strip().at(216, 8), kBlack);
-    EXPECT_NE(strip().at(216, 32), kBlack);
+    EXPECT_EQ(strip().at(204, 20), black);
+    EXPECT_EQ(strip().at(229, 20), black);
+    EXPECT_NE(strip().at(203, 20), black);
+    EXPECT_NE(strip().at(230, 20), black);
+    EXPECT_EQ(strip().at(216, 9), black);
+    EXPECT_EQ(strip().at(216, 31), black);
+    EXPECT_NE(strip().at(216, 8), black);
+    EXPECT_NE(strip().at(216, 32), black);
     // The caption Current_Num lies on columns 209..223, rows 14..26.
     for (int y = 14; y <= 26; ++y)
-        for (int x = 209; x <= 223; ++x) EXPECT_EQ(strip().at(x, y), kBlack) << x << "," << y;
+        for (int x = 209; x <= 223; ++x) EXPECT_EQ(strip().at(x, y), black) << x << "," << y;
 }
 
 TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWhole) {
-    for (const Badge& badge : badges()) {
+    for (Badge const& badge : badges()) {
         SCOPED_TRACE(badge.file);
         int left = 999, right = -1, top = 99, bottom = -1;
         bool solid = false;
         for (int y = 9; y <= 32; ++y)
             for (int x = badge.well_left + 4; x <= badge.well_right - 4; ++x) {
-                const Rgb c = strip().at(x, y);
-                if (c == kBlack) continue;
+                Rgb const c = strip().at(x, y);
+                if (c == black) continue;
                 EXPECT_TRUE(is_neutral(c) && c.r <= 52) << x << "," << y;
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -448,36 +448,36 @@ TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWh
         EXPECT_TRUE(solid);
         // The badge's black edge meets black on every side.
         for (int x = badge.footer_left - 1; x <= badge.footer_left + 42; ++x) {
-            EXPECT_EQ(strip().at(x, 9), kBlack) << x;
-            EXPECT_EQ(strip().at(x, 31), kBlack) << x;
+            EXPECT_EQ(strip().at(x, 9), black) << x;
+            EXPECT_EQ(strip().at(x, 31), black) << x;
         }
         for (int y = 9; y <= 31; ++y) {
-            EXPECT_EQ(strip().at(badge.footer_left - 1, y), kBlack) << y;
-            EXPECT_EQ(strip().at(badge.footer_left + 42, y), kBlack) << y;
+            EXPECT_EQ(strip().at(badge.footer_left - 1, y), black) << y;
+            EXPECT_EQ(strip().at(badge.footer_left + 42, y), black) << y;
         }
     }
 }
 
 TEST_F(FooterStrip, GroundOnlyBeyondTheBarAndFromColumn438On) {
     for (int y = 0; y < 40; ++y)
-        for (int x = 438; x < 500; ++x) EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+        for (int x = 438; x < 500; ++x) EXPECT_EQ(strip().at(x, y), ground) << x << "," << y;
     for (int x = 0; x < 438; ++x) {
-        EXPECT_EQ(strip().at(x, 0), kGround) << x;
-        EXPECT_EQ(strip().at(x, 1), kGround) << x;
-        EXPECT_EQ(strip().at(x, 39), kGround) << x;
+        EXPECT_EQ(strip().at(x, 0), ground) << x;
+        EXPECT_EQ(strip().at(x, 1), ground) << x;
+        EXPECT_EQ(strip().at(x, 39), ground) << x;
     }
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x <= 2; ++x) EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+        for (int x = 0; x <= 2; ++x) EXPECT_EQ(strip().at(x, y), ground) << x << "," << y;
     // The bar's round ends reach columns 3 and 437 on its middle row.
-    EXPECT_NE(strip().at(3, 20), kGround);
-    EXPECT_NE(strip().at(437, 20), kGround);
+    EXPECT_NE(strip().at(3, 20), ground);
+    EXPECT_NE(strip().at(437, 20), ground);
 }
 
 TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow) {
     for (int x = 30; x <= 410; x += 20) {
         SCOPED_TRACE(x);
         EXPECT_EQ(strip().at(x, 2), grey(197));
-        const Rgb r36 = strip().at(x, 36), r37 = strip().at(x, 37), r38 = strip().at(x, 38);
+        Rgb const r36 = strip().at(x, 36), r37 = strip().at(x, 37), r38 = strip().at(x, 38);
         EXPECT_TRUE(is_neutral(r36) && is_neutral(r37) && is_neutral(r38));
         EXPECT_NEAR(r36.r, 150, 8);
         EXPECT_LT(r37.r, r36.r);
@@ -488,17 +488,17 @@ TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow) {
 
 TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle) {
     // The face between the bevels, clear of the wells, the circle and their rims.
-    const std::vector<std::array<int, 2>> hollows{{24, 72}, {82, 130}, {141, 189}, {204, 229},
+    std::vector<std::array<int, 2>> const hollows{{24, 72}, {82, 130}, {141, 189}, {204, 229},
                                                   {245, 293}, {304, 352}, {362, 410}};
     long sum = 0, count = 0;
     std::set<int> levels;
     for (int y = 4; y <= 34; ++y)
         for (int x = 24; x <= 416; ++x) {
             bool near_hollow = false;
-            for (const auto& [left, right] : hollows)
+            for (auto const& [left, right] : hollows)
                 near_hollow = near_hollow || (x >= left - 2 && x <= right + 2 && y >= 7);
             if (near_hollow) continue;
-            const Rgb c = strip().at(x, y);
+            Rgb const c = strip().at(x, y);
             ASSERT_TRUE(is_neutral(c)) << x << "," << y;
             EXPECT_GE(c.r, 1) << x << "," << y;
             EXPECT_LE(c.r, 53) << x << "," << y;
@@ -507,7 +507,7 @@ TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle) {
             levels.insert(c.r);
         }
     ASSERT_GT(count, 2000);
-    const double mean = static_cast<double>(sum) / count;
+    double const mean = static_cast<double>(sum) / count;
     EXPECT_NEAR(mean, 15.0, 2.0);
     EXPECT_GT(levels.size(), 30u) << "a speckle, not a flat fill";
 }
@@ -516,18 +516,18 @@ TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle) {
 
 class Banner : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { banner_ = new Pic(load("banner.bmp")); }
+    static void SetUpTestSuite() { s_banner = new Pic(load("banner.bmp")); }
     static void TearDownTestSuite() {
-        delete banner_;
-        banner_ = nullptr;
+        delete s_banner;
+        s_banner = nullptr;
     }
-    const Pic& banner() const { return *banner_; }
+    Pic const& banner() const { return *s_banner; }
 
     static bool in_logotype(int x, int y) { return x >= 5 && x <= 261 && y >= 10 && y <= 60; }
     static bool in_text_line(int x, int y) { return x >= 334 && x <= 431 && y >= 36 && y <= 46; }
 
 private:
-    static inline Pic* banner_ = nullptr;
+    static inline Pic* s_banner = nullptr;
 };
 
 TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52) {
@@ -535,7 +535,7 @@ TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52) {
     for (int y = 0; y <= 52; ++y)
         for (int x = 0; x <= 441; ++x) {
             if (in_logotype(x, y) || in_text_line(x, y)) continue;
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             ASSERT_TRUE(is_neutral(c)) << x << "," << y;
             ASSERT_LE(c.r, 63) << x << "," << y;
             sum += c.r;
@@ -552,7 +552,7 @@ TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround) {
         EXPECT_NEAR(banner().at(x, 53).r, 40, 8);
         int previous = 0;
         for (int y = 53; y <= 70; ++y) {
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             EXPECT_TRUE(is_neutral(c)) << y;
             EXPECT_GE(c.r, previous) << y;
             previous = c.r;
@@ -568,12 +568,12 @@ TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround) {
 }
 
 TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60) {
-    const Rgb outline{191, 190, 190};
+    Rgb const outline{191, 190, 190};
     bool outline_seen = false;
     int numeral_bottom = -1;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 456; ++x) {
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             outline_seen = outline_seen || c == outline;
             if (is_neutral(c)) continue;
             // Only the outline's and the orange text's colours are not grey.
@@ -589,12 +589,12 @@ TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60) {
 }
 
 TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight) {
-    const Rgb orange{255, 96, 0};
+    Rgb const orange{255, 96, 0};
     int left = 999, right = -1, top = 99, bottom = -1;
     bool solid = false;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 456; ++x) {
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             if (c.r - c.g < 40) continue;  // not orange
             left = std::min(left, x);
             right = std::max(right, x);
@@ -613,22 +613,22 @@ TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight) {
 // ---- icon ------------------------------------------------------------------
 
 TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
-    const std::set<std::uint32_t> vga{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+    std::set<std::uint32_t> const vga{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    const Pic icon = load("icon.bmp");
+    Pic const icon = load("icon.bmp");
     ASSERT_EQ(icon.width, 32);
     ASSERT_EQ(icon.height, 32);
-    int white = 0, black = 0;
+    int white_pixels = 0, black_pixels = 0;
     for (std::uint32_t p : icon.pixels) {
         EXPECT_EQ(vga.count(p), 1u) << std::hex << p;
-        white += p == 0xFFFFFF;
-        black += p == 0x000000;
+        white_pixels += p == 0xFFFFFF;
+        black_pixels += p == 0x000000;
     }
-    EXPECT_GT(white, 100);
-    EXPECT_GT(black, white) << "on black";
-    EXPECT_EQ(icon.at(0, 0), kBlack);
-    EXPECT_EQ(icon.at(31, 31), kBlack);
+    EXPECT_GT(white_pixels, 100);
+    EXPECT_GT(black_pixels, white_pixels) << "on black";
+    EXPECT_EQ(icon.at(0, 0), black);
+    EXPECT_EQ(icon.at(31, 31), black);
 }
 
 // ---- the generator ---------------------------------------------------------
@@ -637,26 +637,26 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
 // runs; a Windows build checks the same committed pictures above.
 #if !defined(_WIN32)
 TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
-    const std::string generator = PICTURE_GEN_PATH;
+    std::string const generator = PICTURE_GEN_PATH;
     if (generator.empty()) {
         // Continuous integration must run this check, not quietly pass it by.
-        const std::string ci = std::getenv("CI") ? std::getenv("CI") : "";
-        const std::string missing = "picture_gen was not built (cairo or freetype2 development files missing)";
+        std::string const ci = std::getenv("CI") ? std::getenv("CI") : "";
+        std::string const missing = "picture_gen was not built (cairo or freetype2 development files missing)";
         if (ci == "true" || ci == "TRUE" || ci == "True" || ci == "1")
             FAIL() << missing << ", and CI=true requires this check";
         GTEST_SKIP() << "skipped because " << missing;
     }
     std::string scratch = (fs::temp_directory_path() / "pictures_test.XXXXXX").string();
     ASSERT_NE(mkdtemp(scratch.data()), nullptr);
-    const std::string command = "'" + generator + "' '" + scratch + "'";
+    std::string const command = "'" + generator + "' '" + scratch + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     std::set<std::string> made;
-    for (const auto& entry : fs::directory_iterator(scratch)) made.insert(entry.path().filename().string());
+    for (auto const& entry : fs::directory_iterator(scratch)) made.insert(entry.path().filename().string());
     std::set<std::string> expected;
-    for (const Size& s : every_picture()) expected.insert(s.name);
+    for (Size const& s : every_picture()) expected.insert(s.name);
     EXPECT_EQ(made, expected);
-    for (const std::string& name : expected) {
+    for (std::string const& name : expected) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(read_bytes(fs::path(scratch) / name) == read_bytes(fs::path(PICTURES_ASSETS_DIR) / name))
             << "assets/" << name << " differs from what picture_gen draws now; regenerate the pictures";
@@ -665,4 +665,4 @@ TEST(PictureGenerator, ReproducesTheCommittedPicturesByteForByte) {
 }
 #endif
 
-}  // namespace
+}

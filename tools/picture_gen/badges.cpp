@@ -1,22 +1,22 @@
 // Bet badges: a bet's label lit up on a glowing plate that fades to black at
 // the picture's edges, so that the badge melts into its well.
+#include "tools/picture_gen/pictures.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <string>
 
-#include "pictures.h"
-
 namespace picture_gen {
 
 namespace {
 
-constexpr int kWidth = 42;
-constexpr int kHeight = 21;
+constexpr int badge_width = 42;
+constexpr int badge_height = 21;
 
 // Glow strength 0..1 to colour. The black label glows white next to its
 // letters, through light grey, into black; the others in their glow colour.
-Rgb glow_colour(const BetWell& bet, double strength) {
+Rgb glow_colour(BetWell const& bet, double strength) {
     strength = std::clamp(strength, 0.0, 1.0);
     if (bet.glow == Rgb{255, 255, 255}) {
         constexpr double knee = 0.7;
@@ -26,25 +26,25 @@ Rgb glow_colour(const BetWell& bet, double strength) {
     return mix(Rgb{0, 0, 0}, bet.glow, strength);
 }
 
-}  // namespace
+}
 
-Picture draw_badge(const Fonts& fonts, const BetWell& bet) {
+Picture draw_badge(Fonts const& fonts, BetWell const& bet) {
     TextFit fit;
     fit.left = 0;
-    fit.right = kWidth - 1;
+    fit.right = badge_width - 1;
     fit.top = 5;
     fit.bottom = 14;
     fit.squeeze = 1.08;
     fit.max_width = 31;
     fit.tracking = 0.06;
-    const Mask letters = text_mask(kWidth, kHeight, fonts.digits, bet.label, fit);
-    const Mask::Box ink = letters.ink_box();
+    Mask const letters = text_mask(badge_width, badge_height, fonts.digits, bet.label, fit);
+    Mask::Box const ink = letters.ink_box();
 
     // The plate: a rounded slab just larger than the label, softened.
-    const Mask plate = blurred(render(kWidth, kHeight, [&](cairo_t* cr) {
-        const double left = ink.left - 2.5, top = ink.top - 1.5;
-        const double right = ink.right + 3.5, bottom = ink.bottom + 2.5;
-        const double r = 3.0;
+    Mask const plate = blurred(render(badge_width, badge_height, [&](cairo_t* cr) {
+        double const left = ink.left - 2.5, top = ink.top - 1.5;
+        double const right = ink.right + 3.5, bottom = ink.bottom + 2.5;
+        double const r = 3.0;
         cairo_new_sub_path(cr);
         cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
         cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
@@ -53,20 +53,20 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet) {
         cairo_close_path(cr);
         cairo_fill(cr);
     }), 1.4);
-    const Mask halo = blurred(letters, 1.1);
+    Mask const halo = blurred(letters, 1.1);
 
-    Picture badge(kWidth, kHeight, Rgb{0, 0, 0});
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    Picture badge(badge_width, badge_height, Rgb{0, 0, 0});
+    for (int y = 0; y < badge_height; ++y)
+        for (int x = 0; x < badge_width; ++x) {
             // Nothing glows on the outermost pixels: the badge's black edge
             // meets the black of the well it lies in.
-            const int edge = std::min({x, kWidth - 1 - x, y, kHeight - 1 - y});
-            const double fade = std::clamp(edge / 3.0, 0.0, 1.0);
-            const double strength = std::min(1.0, 0.82 * plate.at(x, y) + 0.9 * halo.at(x, y)) * fade;
+            int const edge = std::min({x, badge_width - 1 - x, y, badge_height - 1 - y});
+            double const fade = std::clamp(edge / 3.0, 0.0, 1.0);
+            double const strength = std::min(1.0, 0.82 * plate.at(x, y) + 0.9 * halo.at(x, y)) * fade;
             badge.set(x, y, glow_colour(bet, strength));
         }
     badge.paint(letters, bet.letters);
     return badge;
 }
 
-}  // namespace picture_gen
+}

@@ -1,25 +1,25 @@
 // The footer strip: a raised, speckled bar with semicircular ends, set with
 // six label wells and the number circle, each black inside with a thin rim.
+#include "tools/picture_gen/pictures.h"
+#include "tools/picture_gen/prng.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "pictures.h"
-#include "prng.h"
-
 namespace picture_gen {
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 40;
+constexpr int footer_width = 500;
+constexpr int footer_height = 40;
 
 // The bar, as a capsule with edges at x 3..438 and y 2..39 (columns 3..437,
 // rows 2..38).
-constexpr double kBarLeft = 3.0, kBarRight = 438.0, kBarTop = 2.0, kBarBottom = 39.0;
-constexpr double kBarRadius = (kBarBottom - kBarTop) / 2.0;
-constexpr double kBarMidY = (kBarTop + kBarBottom) / 2.0;
+constexpr double bar_left = 3.0, bar_right = 438.0, bar_top = 2.0, bar_bottom = 39.0;
+constexpr double bar_radius = (bar_bottom - bar_top) / 2.0;
+constexpr double bar_mid_y = (bar_top + bar_bottom) / 2.0;
 
 // Distance from (x, y) into the bar, negative outside; and which way the
 // nearest edge faces, -1 up to +1 down.
@@ -29,14 +29,14 @@ struct EdgeProbe {
 };
 
 EdgeProbe bar_probe(double x, double y) {
-    const double cx = std::clamp(x, kBarLeft + kBarRadius, kBarRight - kBarRadius);
-    const double dx = x - cx, dy = y - kBarMidY;
-    const double dist = std::hypot(dx, dy);
-    return {kBarRadius - dist, dist > 0.0 ? dy / dist : 0.0};
+    double const cx = std::clamp(x, bar_left + bar_radius, bar_right - bar_radius);
+    double const dx = x - cx, dy = y - bar_mid_y;
+    double const dist = std::hypot(dx, dy);
+    return {bar_radius - dist, dist > 0.0 ? dy / dist : 0.0};
 }
 
 double smoothstep(double e0, double e1, double v) {
-    const double t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
+    double const t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
 
@@ -69,13 +69,13 @@ struct RoundedWell final : Hollow {
     RoundedWell(int col_left, int col_right, int row_top, int row_bottom, double r)
         : left(col_left), top(row_top), right(col_right + 1.0), bottom(row_bottom + 1.0), radius(r) {}
     EdgeProbe probe(double x, double y) const override {
-        const double cx = std::clamp(x, left + radius, right - radius);
-        const double cy = std::clamp(y, top + radius, bottom - radius);
-        const double dx = x - cx, dy = y - cy;
-        const double dist = std::hypot(dx, dy);
+        double const cx = std::clamp(x, left + radius, right - radius);
+        double const cy = std::clamp(y, top + radius, bottom - radius);
+        double const dx = x - cx, dy = y - cy;
+        double const dist = std::hypot(dx, dy);
         if (dist > 0.0) return {dist - radius, dy / dist};
         // Inside the core rectangle: distance to the nearest straight edge.
-        const double inward = std::min({x - left, right - x, y - top, bottom - y});
+        double const inward = std::min({x - left, right - x, y - top, bottom - y});
         return {-inward - radius, 0.0};
     }
 };
@@ -86,10 +86,10 @@ struct Disc final : Hollow {
         : cx((col_left + col_right + 1) / 2.0), cy((row_top + row_bottom + 1) / 2.0),
           rx((col_right + 1 - col_left) / 2.0), ry((row_bottom + 1 - row_top) / 2.0) {}
     EdgeProbe probe(double x, double y) const override {
-        const double dx = x - cx, dy = y - cy;
-        const double g = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) - 1.0;
-        const double gx = 2.0 * dx / (rx * rx), gy = 2.0 * dy / (ry * ry);
-        const double len = std::hypot(gx, gy);
+        double const dx = x - cx, dy = y - cy;
+        double const g = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) - 1.0;
+        double const gx = 2.0 * dx / (rx * rx), gy = 2.0 * dy / (ry * ry);
+        double const len = std::hypot(gx, gy);
         if (len == 0.0) return {-std::min(rx, ry), 0.0};
         return {g / len, gy / len};
     }
@@ -97,50 +97,50 @@ struct Disc final : Hollow {
 
 Rgb rim_colour(double facing) { return mix(grey(88), grey(142), smoothstep(-0.6, 0.6, facing)); }
 
-}  // namespace
+}
 
-Picture draw_footer(const Fonts& fonts) {
-    Picture strip(kWidth, kHeight, kGround);
+Picture draw_footer(Fonts const& fonts) {
+    Picture strip(footer_width, footer_height, ground);
 
     // The bar face: fine speckle of near-black greys, levels 1..53, a touch
     // lighter towards the top so the bar reads as rounded.
     Prng grain(0x4D6F7276616E6546ull);
-    constexpr int kSub = 4;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double u = grain.unit();
-            const double sheen = 0.18 * (1.0 - smoothstep(4.0, 20.0, y));
-            const int level = 1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
-            const EdgeProbe centre = bar_probe(x + 0.5, y + 0.5);
+    constexpr int samples = 4;
+    for (int y = 0; y < footer_height; ++y)
+        for (int x = 0; x < footer_width; ++x) {
+            double const u = grain.unit();
+            double const sheen = 0.18 * (1.0 - smoothstep(4.0, 20.0, y));
+            int const level = 1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
+            EdgeProbe const centre = bar_probe(x + 0.5, y + 0.5);
             if (centre.depth < -1.0) continue;
             int inside = 0;
-            for (int sy = 0; sy < kSub; ++sy)
-                for (int sx = 0; sx < kSub; ++sx)
-                    if (bar_probe(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub).depth > 0.0) ++inside;
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx)
+                    if (bar_probe(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples).depth > 0.0) ++inside;
             if (inside == 0) continue;
-            const Rgb surface = bevel(std::max(centre.depth, 0.0), centre.facing, grey(level));
-            strip.set(x, y, mix(kGround, surface, inside / double(kSub * kSub)));
+            Rgb const surface = bevel(std::max(centre.depth, 0.0), centre.facing, grey(level));
+            strip.set(x, y, mix(ground, surface, inside / double(samples * samples)));
         }
 
     // Wells and the number circle.
     std::vector<std::unique_ptr<Hollow>> hollows;
-    for (const BetWell& bet : kBetWells)
+    for (BetWell const& bet : bet_wells)
         hollows.push_back(std::make_unique<RoundedWell>(bet.well_left, bet.well_right, 9, 32, 3.5));
     hollows.push_back(std::make_unique<Disc>(204, 229, 9, 31));
-    for (const auto& hollow : hollows)
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const EdgeProbe e = hollow->probe(x + 0.5, y + 0.5);
+    for (auto const& hollow : hollows)
+        for (int y = 0; y < footer_height; ++y)
+            for (int x = 0; x < footer_width; ++x) {
+                EdgeProbe const e = hollow->probe(x + 0.5, y + 0.5);
                 if (e.depth <= 0.0) {
                     strip.set(x, y, Rgb{0, 0, 0});
                 } else if (e.depth < 1.6) {
-                    const double rim = e.depth < 1.0 ? 1.0 : 1.0 - (e.depth - 1.0) / 0.6;
+                    double const rim = e.depth < 1.0 ? 1.0 : 1.0 - (e.depth - 1.0) / 0.6;
                     strip.set(x, y, mix(strip.at(x, y), rim_colour(e.facing), rim));
                 }
             }
 
     // The unlit labels, dark grey and without glow.
-    for (const BetWell& bet : kBetWells) {
+    for (BetWell const& bet : bet_wells) {
         TextFit fit;
         fit.left = bet.label_left;
         fit.right = bet.label_right;
@@ -149,9 +149,9 @@ Picture draw_footer(const Fonts& fonts) {
         fit.min_width = bet.label_right - bet.label_left - 1;
         fit.tracking = 0.06;
         fit.embolden = 0.3;
-        strip.paint(text_mask(kWidth, kHeight, fonts.digits, bet.label, fit), grey(52));
+        strip.paint(text_mask(footer_width, footer_height, fonts.digits, bet.label, fit), grey(52));
     }
     return strip;
 }
 
-}  // namespace picture_gen
+}

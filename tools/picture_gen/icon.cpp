@@ -1,16 +1,16 @@
 // The application icon: the product emblem, a chip with an "M" on its face,
 // white on black, in the colours of the 16-colour VGA palette only.
-#include <cairo.h>
-#include <algorithm>
-#include <cmath>
+#include "tools/picture_gen/pictures.h"
 
-#include "pictures.h"
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
 
 namespace picture_gen {
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int icon_size = 32;
 
 // Anti-aliasing steps that the 16-colour palette holds: black, dark grey,
 // light grey and white.
@@ -21,22 +21,22 @@ Rgb vga_grey(double coverage) {
     return grey(255);
 }
 
-}  // namespace
+}
 
-Picture draw_icon(const Fonts& fonts) {
-    constexpr double c = kSize / 2.0;
+Picture draw_icon(Fonts const& fonts) {
+    constexpr double c = icon_size / 2.0;
     // A chip seen from above: a white disc with eight notches in its edge,
     // a black face inside a thin white inlay ring.
-    const Mask chip = render(kSize, kSize, [&](cairo_t* cr) {
+    Mask const chip = render(icon_size, icon_size, [&](cairo_t* cr) {
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_arc(cr, c, c, 15.6, 0, 2 * M_PI);
         cairo_new_sub_path(cr);
         cairo_arc(cr, c, c, 11.0, 0, 2 * M_PI);
         cairo_fill(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        constexpr int kNotches = 8;
-        for (int i = 0; i < kNotches; ++i) {
-            const double mid = 2 * M_PI * (i + 0.5) / kNotches;
+        constexpr int notches = 8;
+        for (int i = 0; i < notches; ++i) {
+            double const mid = 2 * M_PI * (i + 0.5) / notches;
             cairo_new_sub_path(cr);
             cairo_arc(cr, c, c, 16.5, mid - 0.13, mid + 0.13);
             cairo_arc_negative(cr, c, c, 11.9, mid + 0.13, mid - 0.13);
@@ -56,13 +56,13 @@ Picture draw_icon(const Fonts& fonts) {
     letter.bottom = 20;
     letter.min_width = 10;
     letter.embolden = 0.4;
-    const Mask emblem = text_mask(kSize, kSize, fonts.digits, "M", letter);
+    Mask const emblem = text_mask(icon_size, icon_size, fonts.digits, "M", letter);
 
-    Picture icon(kSize, kSize, Rgb{0, 0, 0});
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    Picture icon(icon_size, icon_size, Rgb{0, 0, 0});
+    for (int y = 0; y < icon_size; ++y)
+        for (int x = 0; x < icon_size; ++x)
             icon.set(x, y, vga_grey(std::max(chip.at(x, y), emblem.at(x, y))));
     return icon;
 }
 
-}  // namespace picture_gen
+}

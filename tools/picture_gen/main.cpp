@@ -1,11 +1,11 @@
 // Draws the board's pictures and the application icon into a directory as
 // 24-bit BMP files. Usage: picture_gen OUTPUT_DIRECTORY
+#include "tools/picture_gen/pictures.h"
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
-
-#include "pictures.h"
 
 int main(int argc, char** argv) {
     using namespace picture_gen;
@@ -14,10 +14,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::filesystem::path out = argv[1];
+        std::filesystem::path const out = argv[1];
         std::filesystem::create_directories(out);
-        const Fonts fonts;
-        auto save = [&](const Picture& picture, const std::string& name) {
+        Fonts const fonts;
+        auto save = [&](Picture const& picture, std::string const& name) {
             picture.write_bmp((out / name).string());
         };
         save(draw_banner(fonts), "banner.bmp");
@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
         for (int number = 0; number <= 36; ++number)
             save(draw_lit_tile(fonts, number), "tile_lit_" + std::to_string(number) + ".bmp");
         save(draw_crossed_tile(fonts), "tile_crossed.bmp");
-        for (const BetWell& bet : kBetWells)
+        for (BetWell const& bet : bet_wells)
             save(draw_badge(fonts, bet), std::string("badge_") + bet.file_stem + ".bmp");
         save(draw_icon(fonts), "icon.bmp");
-    } catch (const std::exception& e) {
+    } catch (std::exception const& e) {
         std::fprintf(stderr, "picture_gen: %s\n", e.what());
         return 1;
     }

@@ -8,11 +8,11 @@ namespace picture_gen {
 
 class Prng {
 public:
-    explicit Prng(std::uint64_t seed) : state_(seed) {}
+    explicit Prng(std::uint64_t seed) : m_state(seed) {}
 
     // SplitMix64 step.
     std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
@@ -22,10 +22,10 @@ public:
     double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
 private:
-    std::uint64_t state_;
+    std::uint64_t m_state;
 };
 
-}  // namespace picture_gen
+}
 
 namespace picture_gen {
 
@@ -37,13 +37,13 @@ inline double value_noise(std::uint64_t seed, double x, double y, double cell) {
                (static_cast<std::uint64_t>(iy) * 0xC2B2AE3D27D4EB4Full));
         return p.unit() * 2.0 - 1.0;
     };
-    const double fx = x / cell, fy = y / cell;
-    const long ix = static_cast<long>(fx < 0 ? fx - 1 : fx), iy = static_cast<long>(fy < 0 ? fy - 1 : fy);
-    const double tx = fx - ix, ty = fy - iy;
-    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    const double top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
-    const double bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
+    double const fx = x / cell, fy = y / cell;
+    long const ix = static_cast<long>(fx < 0 ? fx - 1 : fx), iy = static_cast<long>(fy < 0 ? fy - 1 : fy);
+    double const tx = fx - ix, ty = fy - iy;
+    double const sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    double const top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
+    double const bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
     return top + (bottom - top) * sy;
 }
 
-}  // namespace picture_gen
+}

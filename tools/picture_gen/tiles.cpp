@@ -1,24 +1,24 @@
 // Number tiles: the lit chip of each number and the one crossed-out tile.
+#include "advisor/roulette.h"
+#include "tools/picture_gen/pictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include "advisor/roulette.h"
-#include "pictures.h"
 
 namespace picture_gen {
 
 namespace {
 
-constexpr int kWidth = 33;
-constexpr int kHeight = 25;
+constexpr int tile_width = 33;
+constexpr int tile_height = 25;
 
 // Figures 10 pixels high from row `top`, centred across the tile.
-Mask figures(const Fonts& fonts, int number, int top) {
-    const std::string text = std::to_string(number);
+Mask figures(Fonts const& fonts, int number, int top) {
+    std::string const text = std::to_string(number);
     TextFit fit;
     fit.left = 0;
-    fit.right = kWidth - 1;
+    fit.right = tile_width - 1;
     fit.top = top;
     fit.bottom = top + 9;
     fit.squeeze = 1.0;
@@ -31,61 +31,61 @@ Mask figures(const Fonts& fonts, int number, int top) {
         fit.min_width = 10;
         fit.max_width = 13;
     }
-    return text_mask(kWidth, kHeight, fonts.digits, text, fit);
+    return text_mask(tile_width, tile_height, fonts.digits, text, fit);
 }
 
 // The ring between two concentric ellipses, shaded by where it faces: `top`
 // at the upper edge, blending to `bottom` just below the middle and beyond.
 void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double ry, double width,
                       Rgb top, Rgb bottom) {
-    const Mask outer = ellipse_mask(kWidth, kHeight, cx, cy, rx, ry);
-    const Mask inner = ellipse_mask(kWidth, kHeight, cx, cy, rx - width, ry - width);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double ring = outer.at(x, y) - inner.at(x, y);
+    Mask const outer = ellipse_mask(tile_width, tile_height, cx, cy, rx, ry);
+    Mask const inner = ellipse_mask(tile_width, tile_height, cx, cy, rx - width, ry - width);
+    for (int y = 0; y < tile_height; ++y)
+        for (int x = 0; x < tile_width; ++x) {
+            double const ring = outer.at(x, y) - inner.at(x, y);
             if (ring <= 0.0) continue;
-            const double facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0);  // -1 top, +1 bottom
-            const Rgb shade = mix(top, bottom, (facing + 1.0) / 1.2);
+            double const facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0);  // -1 top, +1 bottom
+            Rgb const shade = mix(top, bottom, (facing + 1.0) / 1.2);
             picture.set(x, y, mix(picture.at(x, y), shade, ring));
         }
 }
 
-Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits) {
-    Picture tile(kWidth, kHeight, kGround);
-    constexpr double cx = kWidth / 2.0, cy = kHeight / 2.0;
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx, cy), grey(58));
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx - 1.0, cy - 1.0), chip);
+Picture flat_chip(Fonts const& fonts, int number, Rgb chip, Rgb digits) {
+    Picture tile(tile_width, tile_height, ground);
+    constexpr double cx = tile_width / 2.0, cy = tile_height / 2.0;
+    tile.paint(ellipse_mask(tile_width, tile_height, cx, cy, cx, cy), grey(58));
+    tile.paint(ellipse_mask(tile_width, tile_height, cx, cy, cx - 1.0, cy - 1.0), chip);
     tile.paint(figures(fonts, number, 8), digits);
     return tile;
 }
 
-Picture raised_chip(const Fonts& fonts, int number) {
-    Picture tile(kWidth, kHeight, kGround);
+Picture raised_chip(Fonts const& fonts, int number) {
+    Picture tile(tile_width, tile_height, ground);
     // Face: columns 1..31, rows 0..20.
     constexpr double cx = 16.5, cy = 10.5, rx = 15.5, ry = 10.5;
     // The shadow falls straight down from under the face and fades out by row 24.
-    const Mask shadow = blurred(ellipse_mask(kWidth, kHeight, cx, cy + 2.6, rx - 1.0, ry), 1.25);
+    Mask const shadow = blurred(ellipse_mask(tile_width, tile_height, cx, cy + 2.6, rx - 1.0, ry), 1.25);
     tile.paint(shadow, Rgb{0, 0, 0});
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, rx, ry), Rgb{0, 0, 0});
+    tile.paint(ellipse_mask(tile_width, tile_height, cx, cy, rx, ry), Rgb{0, 0, 0});
     // The face's edge catches the light above and sinks into black below.
     paint_shaded_rim(tile, cx, cy, rx, ry, 1.0, grey(96), Rgb{0, 0, 0});
     tile.paint(figures(fonts, number, 6), Rgb{255, 246, 0});
     return tile;
 }
 
-}  // namespace
+}
 
-Picture draw_lit_tile(const Fonts& fonts, int number) {
+Picture draw_lit_tile(Fonts const& fonts, int number) {
     if (number == 0) return flat_chip(fonts, 0, {96, 255, 0}, {10, 93, 1});
     if (advisor::is_red(number)) return flat_chip(fonts, number, {255, 144, 0}, {1, 1, 1});
     return raised_chip(fonts, number);
 }
 
-Picture draw_crossed_tile(const Fonts& fonts) {
-    Picture tile(kWidth, kHeight, kGround);
-    constexpr double cx = kWidth / 2.0, cy = kHeight / 2.0;
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx - 1.0, cy - 1.0), grey(100));
-    tile.paint(ellipse_mask(kWidth, kHeight, cx, cy, cx - 2.0, cy - 2.0), grey(192));
+Picture draw_crossed_tile(Fonts const& fonts) {
+    Picture tile(tile_width, tile_height, ground);
+    constexpr double cx = tile_width / 2.0, cy = tile_height / 2.0;
+    tile.paint(ellipse_mask(tile_width, tile_height, cx, cy, cx - 1.0, cy - 1.0), grey(100));
+    tile.paint(ellipse_mask(tile_width, tile_height, cx, cy, cx - 2.0, cy - 2.0), grey(192));
     TextFit fit;
     fit.left = 13;
     fit.right = 20;
@@ -94,8 +94,8 @@ Picture draw_crossed_tile(const Fonts& fonts) {
     fit.min_width = 8;
     fit.max_width = 8;
     fit.embolden = 0.55;
-    tile.paint(text_mask(kWidth, kHeight, fonts.digits, "X", fit), Rgb{240, 240, 238});
+    tile.paint(text_mask(tile_width, tile_height, fonts.digits, "X", fit), Rgb{240, 240, 238});
     return tile;
 }
 
-}  // namespace picture_gen
+}
