@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures release check-reproducible clean
+.PHONY: run program test test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures release check-reproducible format check-format clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -15,6 +15,7 @@ program: deps-run
 	cmake --build --preset $(PRESET) --target morvane
 
 test: build
+	$(MAKE) check-format
 	ctest --preset $(PRESET)
 	$(MAKE) test-windows
 	$(MAKE) test-web
@@ -65,6 +66,14 @@ test-windows: build windows
 #   make windows-package SIGN_PKCS12=cert.p12 SIGN_PASSWORD_FILE=cert.password
 windows-package: windows
 	cmake --build --preset windows --target windows_package
+
+# The C++ in the project's one style (.clang-format): check-format lists
+# the files that differ and fails; format rewrites them.
+check-format: deps
+	./tools/format.sh check
+
+format: deps
+	./tools/format.sh fix
 
 # Every download in one folder with a SHA256SUMS file (docs/VERIFYING.md):
 # the .deb, morvane.exe, the Windows zip and installer, and the site as a

@@ -22,7 +22,7 @@ fonts-liberation2
 "
 
 # Tests, benchmarks, the picture generator and screenshots, the package check,
-# the Windows build and the reproducibility check.
+# the Windows build, the reproducibility check and the code style check.
 test_packages="
 libcairo2-dev
 zlib1g-dev
@@ -43,6 +43,7 @@ dpkg-dev
 file
 lintian
 appstream
+clang-format
 desktop-file-utils
 g++-mingw-w64-x86-64-posix
 wine
