@@ -2,7 +2,7 @@
 # first: `make run` only what the program needs, `make test` everything.
 PRESET ?= release
 
-.PHONY: run program test test-native test-fresh test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures clean
+.PHONY: run program test test-native test-fresh test-asan test-windows test-web windows windows-package web serve-web host-tools bench bench-windows bench-web build deps deps-run pictures release check-reproducible format check-format clean
 
 run: program
 	./build/$(PRESET)/morvane
@@ -16,7 +16,7 @@ program: deps-run
 
 # Every suite runs to its end, even after another has failed; the summary
 # names each suite's result, and make test fails if any did.
-SUITES = test-native test-windows test-web test-asan
+SUITES = check-format test-native test-windows test-web test-asan
 test: deps
 	MAKE="$(MAKE)" ./tools/run_suites.sh $(SUITES)
 
@@ -69,6 +69,28 @@ test-windows: build windows
 #   make windows-package SIGN_PKCS12=cert.p12 SIGN_PASSWORD_FILE=cert.password
 windows-package: windows
 	cmake --build --preset windows --target windows_package
+
+# The C++ in the project's one style (.clang-format): check-format lists
+# the files that differ and fails; format rewrites them.
+check-format: deps
+	./tools/format.sh check
+
+format: deps
+	./tools/format.sh fix
+
+# Every download in one folder with a SHA256SUMS file (docs/VERIFYING.md):
+# the .deb, morvane.exe, the Windows zip and installer, and the site as a
+# zip, each the same bit for bit from every build of one commit. The Windows
+# files are signed when given SIGN_PKCS12 and SIGN_PASSWORD_FILE, as above.
+RELEASE_DIR ?= build/downloads
+release: deps
+	./tools/release/make_release.sh $(RELEASE_DIR)
+
+# Builds the release twice from two clean copies of the last commit, in
+# other folders, at other times, under another umask and locale, and fails
+# on any file that differs, showing where with diffoscope.
+check-reproducible: deps
+	./tools/release/check_reproducible.sh
 
 # Every unit and model test again under AddressSanitizer and UBSan. The
 # real-window runs (e2e, valgrind, the package's window check) stay with the

@@ -24,6 +24,8 @@ constexpr int bet_count = 6;
 
 constexpr bool is_red(int number)
 {
+    // The red numbers kept in two rows by hand: a table reads best as a table.
+    // clang-format off
     switch (number) {
     case 1: case 3: case 5: case 7: case 9: case 12: case 14: case 16: case 18:
     case 19: case 21: case 23: case 25: case 27: case 30: case 32: case 34: case 36:
@@ -31,6 +33,7 @@ constexpr bool is_red(int number)
     default:
         return false;
     }
+    // clang-format on
 }
 
 constexpr bool is_valid_bet(std::int32_t bet_index) { return bet_index >= 0 && bet_index < bet_count; }

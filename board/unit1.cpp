@@ -79,6 +79,8 @@ TMorvane_3::TMorvane_3(fw::TApplication& Owner)
 #define MORVANE_CREATE_CROSSED_TILE(N)                                                                                 \
     Image##N = make_picture(*this, "Image" #N, board::tile_rect(N), "tile_crossed.bmp");
     // From 36 down to 0, so that of two crossed tiles sharing a column the left one is on top.
+    // Kept in rows by hand: a grid reads best as a grid.
+    // clang-format off
     MORVANE_CREATE_CROSSED_TILE(36) MORVANE_CREATE_CROSSED_TILE(35) MORVANE_CREATE_CROSSED_TILE(34)
     MORVANE_CREATE_CROSSED_TILE(33) MORVANE_CREATE_CROSSED_TILE(32) MORVANE_CREATE_CROSSED_TILE(31)
     MORVANE_CREATE_CROSSED_TILE(30) MORVANE_CREATE_CROSSED_TILE(29) MORVANE_CREATE_CROSSED_TILE(28)
@@ -92,6 +94,7 @@ TMorvane_3::TMorvane_3(fw::TApplication& Owner)
     MORVANE_CREATE_CROSSED_TILE(6) MORVANE_CREATE_CROSSED_TILE(5) MORVANE_CREATE_CROSSED_TILE(4)
     MORVANE_CREATE_CROSSED_TILE(3) MORVANE_CREATE_CROSSED_TILE(2) MORVANE_CREATE_CROSSED_TILE(1)
     MORVANE_CREATE_CROSSED_TILE(0)
+    // clang-format on
 #undef MORVANE_CREATE_CROSSED_TILE
 
     Image37 = make_picture(*this, "Image37", { 0, 184, 441, 41 }, "footer.bmp");
@@ -101,6 +104,8 @@ TMorvane_3::TMorvane_3(fw::TApplication& Owner)
     Num_##N->Cursor = fw::TCursor::crHandPoint;                                                                        \
     Num_##N->OnClick = [this](fw::TObject* sender) { Num_##N##Click(sender); };
     // 4 to 36, then 0 to 3: the tiles of 1, 2 and 3 lie over those of 4, 5 and 6.
+    // Kept in rows by hand: a grid reads best as a grid.
+    // clang-format off
     MORVANE_CREATE_LIT_TILE(4) MORVANE_CREATE_LIT_TILE(5) MORVANE_CREATE_LIT_TILE(6) MORVANE_CREATE_LIT_TILE(7)
     MORVANE_CREATE_LIT_TILE(8) MORVANE_CREATE_LIT_TILE(9) MORVANE_CREATE_LIT_TILE(10) MORVANE_CREATE_LIT_TILE(11)
     MORVANE_CREATE_LIT_TILE(12) MORVANE_CREATE_LIT_TILE(13) MORVANE_CREATE_LIT_TILE(14) MORVANE_CREATE_LIT_TILE(15)
@@ -111,6 +116,7 @@ TMorvane_3::TMorvane_3(fw::TApplication& Owner)
     MORVANE_CREATE_LIT_TILE(32) MORVANE_CREATE_LIT_TILE(33) MORVANE_CREATE_LIT_TILE(34) MORVANE_CREATE_LIT_TILE(35)
     MORVANE_CREATE_LIT_TILE(36) MORVANE_CREATE_LIT_TILE(0) MORVANE_CREATE_LIT_TILE(1) MORVANE_CREATE_LIT_TILE(2)
     MORVANE_CREATE_LIT_TILE(3)
+    // clang-format on
 #undef MORVANE_CREATE_LIT_TILE
 
     CGauge1 = make_gauge(*this, "CGauge1", { 0, 72, 441, 9 }, orange, fw::TGaugeBorder::bsNone);

@@ -11,9 +11,12 @@
 
 // X-macros over the board's numbers, so that rows of like members and
 // handlers come from one definition.
+// Kept in rows by hand: a grid reads best as a grid.
+// clang-format off
 #define MORVANE_NUMBERS_1_TO_36(X)                                                                                     \
     X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20)    \
         X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31) X(32) X(33) X(34) X(35) X(36)
+// clang-format on
 #define MORVANE_NUMBERS(X) X(0) MORVANE_NUMBERS_1_TO_36(X)
 
 class TMorvane_3 : public fw::TForm {

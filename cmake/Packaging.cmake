@@ -16,6 +16,36 @@ add_custom_target(morvane_icon ALL DEPENDS ${MORVANE_ICON_PNG})
 install(FILES packaging/morvane.desktop DESTINATION share/applications)
 install(FILES ${MORVANE_ICON_PNG} DESTINATION share/icons/hicolor/32x32/apps)
 
+# What software centres list: AppStream metadata, with the release of the
+# newest changelog entry, and the project's web address and a screenshot
+# there, which whoever publishes the package sets (placeholders under
+# .invalid, as for the maintainer).
+set(MORVANE_APPSTREAM_ID invalid.morvane.Morvane)
+set(MORVANE_HOMEPAGE_URL "https://morvane.invalid/"
+    CACHE STRING "The project's web address, for the AppStream metadata")
+set(MORVANE_SCREENSHOT_URL "https://morvane.invalid/board-advice.png"
+    CACHE STRING "Where software centres find the screenshot (docs/board-advice.png), for the AppStream metadata")
+file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "packaging/changelog: the newest entry has no date: ${changelog_trailer}")
+endif()
+set(release_day ${CMAKE_MATCH_1})
+set(release_year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} release_month)
+if(release_month LESS 0)
+    message(FATAL_ERROR "packaging/changelog: '${CMAKE_MATCH_2}' is not a month")
+endif()
+math(EXPR release_month "${release_month} + 1")
+if(release_month LESS 10)
+    set(release_month 0${release_month})
+endif()
+set(MORVANE_RELEASE_DATE ${release_year}-${release_month}-${release_day})
+set(MORVANE_METAINFO ${CMAKE_BINARY_DIR}/generated/${MORVANE_APPSTREAM_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/morvane.metainfo.xml.in ${MORVANE_METAINFO} @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
+install(FILES ${MORVANE_METAINFO} DESTINATION share/metainfo)
+
 # The manual page and the changelog, compressed the way Debian wants them:
 # gzip at its best, without the file's name and time, so that the same
 # sources give the same bytes.
@@ -72,4 +102,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # itself through dpkg-shlibdeps: only what it links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# The same package from every build of one commit: every time in it is the
+# source's own. cpack reads SOURCE_DATE_EPOCH from its environment; the
+# project's config file, read by cpack before it packs, sets the one from
+# configure time unless the caller gave one. The modes of the folders and of
+# the ar members are made under cpack's umask, so a release runs it under
+# 022, as dpkg-buildpackage does (tools/release/make_release.sh).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/generated/cpack_project_config.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+    "    set(ENV{SOURCE_DATE_EPOCH} ${MORVANE_SOURCE_DATE_EPOCH})\n"
+    "endif()\n")
 include(CPack)

@@ -108,6 +108,10 @@ function(morvane_web_site target folder program)
         COMMENT "Writing the service worker of ${folder}")
     add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${copied})
     add_dependencies(${target} ${program})
+    list(APPEND names sw.js)
+    list(APPEND copied ${site}/sw.js)
+    set(${target}_NAMES ${names} PARENT_SCOPE)
+    set(${target}_FILES ${copied} PARENT_SCOPE)
 endfunction()
 
 add_library(morvane_framework_web STATIC framework/web/web_backend.cpp framework/web/page_loop.cpp)
@@ -118,6 +122,22 @@ target_compile_options(morvane_framework_web PRIVATE -mbulk-memory)
 add_executable(morvane app/main.cpp)
 target_link_libraries(morvane PRIVATE morvane_entry morvane_framework_web)
 morvane_web_site(web_site site morvane)
+
+# The site as one download, the same bit for bit from every build of one
+# commit (tools/release/pack_zip.py): its files in a folder of their own,
+# with fixed times, modes and order. make release puts it beside the others.
+find_program(MORVANE_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(MORVANE_WEB_ARCHIVE_NAME morvane-${PROJECT_VERSION}-web)
+set(MORVANE_WEB_ARCHIVE ${CMAKE_BINARY_DIR}/${MORVANE_WEB_ARCHIVE_NAME}.zip)
+add_custom_command(
+    OUTPUT ${MORVANE_WEB_ARCHIVE}
+    COMMAND ${MORVANE_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/release/pack_zip.py ${MORVANE_WEB_ARCHIVE}
+        ${MORVANE_SOURCE_DATE_EPOCH} ${CMAKE_BINARY_DIR}/site --prefix ${MORVANE_WEB_ARCHIVE_NAME} ${web_site_NAMES}
+    DEPENDS ${web_site_FILES} ${CMAKE_SOURCE_DIR}/tools/release/pack_zip.py
+    COMMENT "Packing the site into ${MORVANE_WEB_ARCHIVE_NAME}.zip"
+    VERBATIM)
+add_custom_target(web_site_archive DEPENDS ${MORVANE_WEB_ARCHIVE})
+add_dependencies(web_site_archive web_site)
 
 # The browser tests' variant: the same program with a hook that throws from
 # a handler, so that they can see the error dialog. Never hosted.

@@ -60,13 +60,19 @@ else()
         VERBATIM)
 endif()
 
+# Both packages come out the same bit for bit from every build of one commit:
+# the zip's times, modes and order are fixed (tools/release/pack_zip.py), the
+# installer's files carry the source's time and its PE header none.
+find_program(MORVANE_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(MORVANE_TOUCH touch REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(MORVANE_PACK_ZIP ${CMAKE_SOURCE_DIR}/tools/release/pack_zip.py)
+
 # The zip holds its three files at the top, as a portable program's zip does.
 add_custom_command(
     OUTPUT ${MORVANE_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${MORVANE_ZIP}
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${MORVANE_ZIP} --format=zip morvane.exe README.txt LICENSE.txt
-    WORKING_DIRECTORY ${MORVANE_PACKAGE_DIR}
-    DEPENDS ${MORVANE_PACKAGED_EXE} ${MORVANE_README_TXT} ${MORVANE_LICENSE_TXT}
+    COMMAND ${MORVANE_PYTHON3} ${MORVANE_PACK_ZIP} ${MORVANE_ZIP} ${MORVANE_SOURCE_DATE_EPOCH} ${MORVANE_PACKAGE_DIR}
+        morvane.exe README.txt LICENSE.txt
+    DEPENDS ${MORVANE_PACKAGED_EXE} ${MORVANE_README_TXT} ${MORVANE_LICENSE_TXT} ${MORVANE_PACK_ZIP}
     COMMENT "Zipping morvane.exe, README.txt and LICENSE.txt"
     VERBATIM)
 
@@ -82,18 +88,28 @@ if(MORVANE_MAKENSIS)
             -DSIGN_PASSWORD_FILE=${MORVANE_SIGN_PASSWORD_FILE}
             -DSIGN_TIMESTAMP_URL=${MORVANE_SIGN_TIMESTAMP_URL})
     endif()
+    # The installer keeps each file's time and installs it with it: the
+    # files go in from a folder of their own, dated as the source is.
+    set(installer_input ${CMAKE_BINARY_DIR}/installer-input)
     add_custom_command(
         OUTPUT ${MORVANE_SETUP}
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${installer_input}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${installer_input}
+        COMMAND ${CMAKE_COMMAND} -E copy ${MORVANE_PACKAGED_EXE} ${MORVANE_LICENSE_TXT} ${installer_input}
+        COMMAND ${MORVANE_TOUCH} -d @${MORVANE_SOURCE_DATE_EPOCH} ${installer_input}/morvane.exe ${installer_input}/LICENSE.txt
         # -V2: warnings and errors only; -WX: a warning fails the build.
         COMMAND ${MORVANE_MAKENSIS} -V2 -WX -NOCD
             -DVERSION=${PROJECT_VERSION}
-            -DPROGRAM_EXE=${MORVANE_PACKAGED_EXE}
-            -DLICENSE_TXT=${MORVANE_LICENSE_TXT}
+            -DPROGRAM_EXE=${installer_input}/morvane.exe
+            -DLICENSE_TXT=${installer_input}/LICENSE.txt
             -DICON=${MORVANE_ICON_ICO}
             -DOUTFILE=${MORVANE_SETUP}
+            -DHEADER_FILE=${installer_input}/header.exe
+            -DHEADER_TOOL=${CMAKE_SOURCE_DIR}/tools/release/zero_pe_timestamp.py
             ${nsis_sign_defines}
             ${MORVANE_NSIS_SCRIPT}
         DEPENDS ${MORVANE_PACKAGED_EXE} ${MORVANE_NSIS_SCRIPT} ${MORVANE_LICENSE_TXT} ${MORVANE_ICON_ICO}
+            ${CMAKE_SOURCE_DIR}/tools/release/zero_pe_timestamp.py
         COMMENT "Making the installer with NSIS"
         VERBATIM)
 else()
@@ -108,7 +124,7 @@ if(MORVANE_SIGNED)
     add_custom_target(windows_package DEPENDS ${MORVANE_ZIP} ${MORVANE_SETUP})
 else()
     add_custom_target(windows_package
-        COMMAND ${CMAKE_COMMAND} -E echo "The Windows packages are unsigned: make windows-package SIGN_PKCS12=... SIGN_PASSWORD_FILE=... signs them (README: On Windows)."
+        COMMAND ${CMAKE_COMMAND} -E echo "The Windows packages are unsigned: make windows-package SIGN_PKCS12=... SIGN_PASSWORD_FILE=... signs them (docs/WINDOWS.md: Signing)."
         DEPENDS ${MORVANE_ZIP} ${MORVANE_SETUP}
         VERBATIM)
 endif()

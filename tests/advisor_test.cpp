@@ -15,6 +15,8 @@ namespace {
 
 using fw::Rgb;
 using testing_support::BoardHarness;
+// One of the board's timers, as a case names it.
+using BoardTimer = fw::TTimer* TMorvane_3::*;
 
 // A calendar second whose two draws the cases below rely on. The first,
 // 892468699, makes a new-advice step of 1, a kept-advice step of 4 and a
@@ -77,7 +79,7 @@ TEST(AdviceTick, TicksInAKnownSecondStepTheBarAndDrawTheBet)
     struct Case {
         char const* name;
         std::uint32_t second;
-        fw::TTimer* TMorvane_3::*timer;
+        BoardTimer timer;
         int ticks;
         std::int32_t offset_before;
         std::int32_t bet_before; // its badge lit when it is one
@@ -207,7 +209,7 @@ TEST(AnimationLength, TheLargestStepsGiveTheShortestRuns)
         char const* name;
         std::uint32_t second;
         std::function<void(BoardHarness&)> start;
-        fw::TTimer* TMorvane_3::*timer;
+        BoardTimer timer;
         int ticks;
     } const cases[] = {
         { "new advice, steps of 5", new_advice_5, [](BoardHarness& h) { click_tile(h, 0); }, &TMorvane_3::Timer1, 20 },

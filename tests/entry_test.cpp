@@ -41,7 +41,8 @@ TEST(EntryRoutine, AStartUpFailureIsShownAndEndsWithANonZeroStatus)
     int status = app::run_morvane(backend);
     std::string stderr_text = testing::internal::GetCapturedStderr();
     EXPECT_NE(status, 0);
-#if !defined(__EMSCRIPTEN__) // under node the program's standard error is node's console, which GoogleTest cannot capture
+    // Under node the program's standard error is node's console, which GoogleTest cannot capture.
+#if !defined(__EMSCRIPTEN__)
     EXPECT_NE(stderr_text.find("Cannot open the display"), std::string::npos) << stderr_text;
 #endif
     ASSERT_EQ(backend.errors_shown().size(), 1u);

@@ -27,8 +27,8 @@ libfreetype-dev
 fonts-liberation2
 "
 
-# Tests, benchmarks, the picture generator and screenshots, the package check
-# and the Windows build.
+# Tests, benchmarks, the picture generator and screenshots, the package check,
+# the Windows build, the reproducibility check and the code style check.
 test_packages="
 libcairo2-dev
 zlib1g-dev
@@ -49,12 +49,16 @@ libfaketime
 dpkg-dev
 file
 lintian
+appstream
+clang-format
+desktop-file-utils
 g++-mingw-w64-x86-64-posix
 wine
 wine64
 nsis
 osslsigncode
 openssl
+diffoscope
 emscripten
 nodejs
 node-acorn

@@ -14,6 +14,8 @@
 ;   LICENSE_TXT   the licence text with Windows line ends
 ;   ICON          the program's icon, morvane.ico
 ;   OUTFILE       the installer to write
+;   HEADER_FILE   a scratch file for the installer's header
+;   HEADER_TOOL   tools/release/zero_pe_timestamp.py, which takes its PE time stamp out
 ; and, to sign the installer and its uninstaller (packaging/windows/sign.sh):
 ;   SIGN_SCRIPT, SIGN_PKCS12, SIGN_PASSWORD_FILE, SIGN_TIMESTAMP_URL
 
@@ -27,8 +29,15 @@
 !insertmacro REQUIRE_DEFINE LICENSE_TXT
 !insertmacro REQUIRE_DEFINE ICON
 !insertmacro REQUIRE_DEFINE OUTFILE
+!insertmacro REQUIRE_DEFINE HEADER_FILE
+!insertmacro REQUIRE_DEFINE HEADER_TOOL
 
 Unicode true
+
+; The same source makes the same installer: NSIS's stub carries the time it
+; was built in its PE header, which the uninstaller is made from too, so the
+; header goes out with none (as our own programs are linked).
+!packhdr "${HEADER_FILE}" '"${HEADER_TOOL}" "${HEADER_FILE}"'
 
 !ifdef SIGN_SCRIPT
   ; The uninstaller is signed before it goes into the installer, the

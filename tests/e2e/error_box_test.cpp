@@ -110,8 +110,9 @@ TEST(ErrorBox, IsModalAboveTheFormAndOkEnterEscapeOrItsCloseBoxDismissIt)
         EXPECT_TRUE(wait_for([&] { return !x.viewable(box); }, 3s)) << "the box is still open";
         ASSERT_TRUE(wait_for(counter_shows, 3s)) << "the counter is not drawn again";
         // Where the box lay the form is drawn again: its grey background.
-        EXPECT_TRUE(wait_for([&] { return x.grab({ client.x + 240, client.y + 80, 1, 1 }).pixels[0] == Rgb { 128, 128, 128 }; }, 3s))
-            << "the form is not drawn again where the box was";
+        Rgb const form_grey { 128, 128, 128 };
+        auto form_shows_there = [&] { return x.grab({ client.x + 240, client.y + 80, 1, 1 }).pixels[0] == form_grey; };
+        EXPECT_TRUE(wait_for(form_shows_there, 3s)) << "the form is not drawn again where the box was";
         click_counter();
         ++clicks;
         EXPECT_TRUE(wait_for([&] { return clicks_seen(program) == clicks; }, 3s))

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the Debian package from a build tree into a scratch folder, checks
 # what it holds and what it depends on, has lintian check it against Debian's
-# conventions (no error, no warning), then opens the packaged program's window
-# on a display of its own.
+# conventions, and appstreamcli and desktop-file-validate its software-centre
+# metadata and menu entry against freedesktop's (no error, no warning from
+# any), then opens the packaged program's window on a display of its own.
 # usage: package_test.sh BUILD_DIR E2E_TESTS_BINARY
 set -eu
 
@@ -29,7 +30,8 @@ echo "package_test: built $(basename "$deb")"
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/games/morvane ./usr/share/applications/morvane.desktop \
     ./usr/share/icons/hicolor/32x32/apps/morvane.png ./usr/share/man/man6/morvane.6.gz \
-    ./usr/share/doc/morvane/copyright ./usr/share/doc/morvane/changelog.gz; do
+    ./usr/share/doc/morvane/copyright ./usr/share/doc/morvane/changelog.gz \
+    ./usr/share/metainfo/invalid.morvane.Morvane.metainfo.xml; do
     echo "$contents" | grep -q " $path\$" || fail "$path is not in the package:
 $contents"
 done
@@ -77,9 +79,28 @@ if grep -E '^[EW]: ' "$workdir/lintian.log" >&2; then
 fi
 echo "package_test: lintian reports no error and no warning"
 
-if command -v desktop-file-validate >/dev/null 2>&1; then
-    desktop-file-validate "$desktop" || fail "the menu entry does not validate"
+# freedesktop's checkers: the menu entry, and the AppStream metadata that
+# software centres list the program by (offline: no screenshot is fetched).
+command -v desktop-file-validate >/dev/null 2>&1 || fail "desktop-file-validate is missing (tools/install-deps.sh test installs it)"
+desktop-file-validate "$desktop" >"$workdir/desktop.log" 2>&1 || fail "the menu entry does not validate:
+$(cat "$workdir/desktop.log")"
+[ ! -s "$workdir/desktop.log" ] || fail "desktop-file-validate has remarks on the menu entry:
+$(cat "$workdir/desktop.log")"
+echo "package_test: desktop-file-validate accepts the menu entry"
+
+command -v appstreamcli >/dev/null 2>&1 || fail "appstreamcli is missing (tools/install-deps.sh test installs it)"
+metainfo=$root/usr/share/metainfo/invalid.morvane.Morvane.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$workdir/appstream.log" 2>&1 || fail "the AppStream metadata does not validate:
+$(cat "$workdir/appstream.log")"
+if grep -E '^[EW]: ' "$workdir/appstream.log" >&2; then
+    fail "appstreamcli reports errors or warnings on the AppStream metadata"
 fi
+grep -qF "<launchable type=\"desktop-id\">morvane.desktop</launchable>" "$metainfo" \
+    || fail "the AppStream metadata does not name the menu entry morvane.desktop"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"/>" "$metainfo" \
+    || fail "the AppStream metadata does not list release $version"
+echo "package_test: appstreamcli accepts the AppStream metadata"
 
 # The packaged program, stripped and with its own run-time dependencies, opens its window.
 MORVANE_EXE="$root/usr/games/morvane" "$here/with_display.sh" "$e2e_tests" \

@@ -12,6 +12,8 @@
 namespace {
 
 using testing_support::BoardHarness;
+// One of the board's timers, as a case names it.
+using BoardTimer = fw::TTimer* TMorvane_3::*;
 
 constexpr long long circle_pixels = 15 * 13;
 constexpr long long long_bar_pixels = 441 * 9;
@@ -136,7 +138,7 @@ TEST(PaintCost, AnimationTickPresentsItsBarAndWhatChanged)
     struct Case {
         char const* name;
         std::function<void(BoardHarness&)> start;
-        fw::TTimer* TMorvane_3::*timer;
+        BoardTimer timer;
         model::Box bar;
         long long bar_pixels;
     } const cases[] {

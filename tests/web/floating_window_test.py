@@ -14,7 +14,7 @@ pointer shapes and the error dialog work in the floating window too.
 Environment: MORVANE_WEB_SITE and MORVANE_WEB_SITE_TEST (the built site
 and its variant with the test hook); DISPLAY; with
 MORVANE_SCREENSHOT (a file name) it also saves the screen with the floating
-window beside the others, as the README shows it."""
+window beside the others, as docs/WEB.md shows it."""
 import os
 import unittest
 

@@ -4,9 +4,12 @@
 # with it, makes the packages, and checks with osslsigncode that morvane.exe
 # (the packaged one and the zip's), the installer, and the uninstaller that
 # the installer writes all carry an Authenticode SHA-256 signature that
-# verifies against that certificate, and not against another one.
+# verifies against that certificate, and not against another one; and that
+# the signature is all signing adds: morvane.exe with its signature removed
+# (osslsigncode remove-signature) is, byte for byte, the unsigned morvane.exe
+# of the build under test, made in another folder from the same source.
 #
-# usage: signing_test.sh SOURCE_DIR CMAKE [COMPILER_LAUNCHER]
+# usage: signing_test.sh SOURCE_DIR CMAKE UNSIGNED_EXE [COMPILER_LAUNCHER]
 # Runs on a display of its own with a wine server of its own
 # (tests/e2e/with_display.sh, tests/e2e_windows/with_wine_server.sh): the
 # installer runs under wine to write its uninstaller. The build reuses the
@@ -16,10 +19,12 @@ set -eu
 
 morvane_script=signing_test
 . "$(dirname "$0")/../../tools/wine/script_prologue.sh"
-morvane_check_usage "signing_test.sh SOURCE_DIR CMAKE [COMPILER_LAUNCHER]" [ "$#" -ge 2 -a "$#" -le 3 ]
+morvane_check_usage "signing_test.sh SOURCE_DIR CMAKE UNSIGNED_EXE [COMPILER_LAUNCHER]" [ "$#" -ge 3 -a "$#" -le 4 ]
 source_dir=$(cd "$1" && pwd)
 cmake=$2
-launcher=${3:-}
+unsigned_exe=$3
+launcher=${4:-}
+morvane_need_files "$unsigned_exe"
 morvane_need_wine_server
 morvane_need openssl osslsigncode wine winepath timeout
 "$cmake" --version >/dev/null 2>&1 || fail "cannot run $cmake"
@@ -79,6 +84,20 @@ check_signed "$scratch/build/package/morvane.exe" "the packaged morvane.exe"
 mkdir "$scratch/unzipped"
 (cd "$scratch/unzipped" && "$cmake" -E tar xf "$zip") || fail "cannot unpack $zip"
 check_signed "$scratch/unzipped/morvane.exe" "the zip's morvane.exe"
+
+# check_signature_is_all_added FILE WHAT: FILE without its signature is the
+# unsigned program, so that anyone can rebuild a signed download and compare.
+check_signature_is_all_added() {
+    rm -f "$scratch/stripped.exe"
+    osslsigncode remove-signature -in "$1" -out "$scratch/stripped.exe" >"$scratch/remove.log" 2>&1 \
+        || fail "osslsigncode cannot remove the signature of $2:
+$(cat "$scratch/remove.log")"
+    cmp "$scratch/stripped.exe" "$unsigned_exe" >"$scratch/cmp.log" 2>&1 \
+        || fail "$2 without its signature is not the unsigned $unsigned_exe: $(cat "$scratch/cmp.log")"
+    say "$2 without its signature is the unsigned program"
+}
+check_signature_is_all_added "$scratch/build/package/morvane.exe" "the packaged morvane.exe"
+check_signature_is_all_added "$scratch/unzipped/morvane.exe" "the zip's morvane.exe"
 check_signed "$setup" "the installer"
 
 # The uninstaller exists only once the installer has written it. This

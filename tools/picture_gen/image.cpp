@@ -1,5 +1,5 @@
 // Pixel buffers and the BMP writer of the picture generator.
-#include "image.h"
+#include "tools/picture_gen/image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     put_u16(out, v >> 16);
 }
 
-}  // namespace
+}
 
 Rgb mix(Rgb a, Rgb b, double t) {
     t = std::clamp(t, 0.0, 1.0);
@@ -33,22 +33,22 @@ Rgb mix(Rgb a, Rgb b, double t) {
 }
 
 Rgb grey(int level) {
-    const auto v = static_cast<std::uint8_t>(std::clamp(level, 0, 255));
+    auto const v = static_cast<std::uint8_t>(std::clamp(level, 0, 255));
     return {v, v, v};
 }
 
 Mask::Mask(int width, int height)
-    : width_(width), height_(height), cells_(static_cast<std::size_t>(width) * height, 0.0) {}
+    : m_width(width), m_height(height), m_cells(static_cast<std::size_t>(width) * height, 0.0) {}
 
 double Mask::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0.0;
-    return cells_[static_cast<std::size_t>(y) * width_ + x];
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0.0;
+    return m_cells[static_cast<std::size_t>(y) * m_width + x];
 }
 
 Mask::Box Mask::ink_box(double threshold) const {
-    Box box{width_, height_, -1, -1};
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+    Box box{m_width, m_height, -1, -1};
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) {
             if (at(x, y) > threshold) {
                 box.left = std::min(box.left, x);
                 box.top = std::min(box.top, y);
@@ -62,22 +62,22 @@ Mask::Box Mask::ink_box(double threshold) const {
 }
 
 Mask Mask::shifted(int dx, int dy) const {
-    Mask out(width_, height_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const int sx = x - dx;
-            const int sy = y - dy;
+    Mask out(m_width, m_height);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            int const sx = x - dx;
+            int const sy = y - dy;
             out.ref(x, y) = at(sx, sy);
         }
     return out;
 }
 
-Mask blurred(const Mask& mask, double sigma_px) {
-    const int radius = std::max(1, static_cast<int>(std::ceil(sigma_px * 3.0)));
+Mask blurred(Mask const& mask, double sigma_px) {
+    int const radius = std::max(1, static_cast<int>(std::ceil(sigma_px * 3.0)));
     std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
     double sum = 0.0;
     for (int i = -radius; i <= radius; ++i) {
-        const double k = std::exp(-(i * i) / (2.0 * sigma_px * sigma_px));
+        double const k = std::exp(-(i * i) / (2.0 * sigma_px * sigma_px));
         kernel[static_cast<std::size_t>(i + radius)] = k;
         sum += k;
     }
@@ -103,29 +103,29 @@ Mask blurred(const Mask& mask, double sigma_px) {
 }
 
 Picture::Picture(int width, int height, Rgb fill)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, fill) {}
+    : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width) * height, fill) {}
 
-void Picture::paint(const Mask& mask, Rgb colour, int at_x, int at_y) {
+void Picture::paint(Mask const& mask, Rgb colour, int at_x, int at_y) {
     for (int y = 0; y < mask.height(); ++y)
         for (int x = 0; x < mask.width(); ++x) {
-            const int px = x + at_x;
-            const int py = y + at_y;
-            if (px < 0 || py < 0 || px >= width_ || py >= height_) continue;
-            const double a = mask.at(x, y);
+            int const px = x + at_x;
+            int const py = y + at_y;
+            if (px < 0 || py < 0 || px >= m_width || py >= m_height) continue;
+            double const a = mask.at(x, y);
             if (a <= 0.0) continue;
             set(px, py, mix(at(px, py), colour, a));
         }
 }
 
 void Picture::fill_rect(int left, int top, int right, int bottom, Rgb colour) {
-    for (int y = std::max(0, top); y <= std::min(bottom, height_ - 1); ++y)
-        for (int x = std::max(0, left); x <= std::min(right, width_ - 1); ++x) set(x, y, colour);
+    for (int y = std::max(0, top); y <= std::min(bottom, m_height - 1); ++y)
+        for (int x = std::max(0, left); x <= std::min(right, m_width - 1); ++x) set(x, y, colour);
 }
 
 std::vector<std::uint8_t> Picture::bmp_bytes() const {
-    const std::uint32_t row_bytes = (static_cast<std::uint32_t>(width_) * 3 + 3) & ~3u;
-    const std::uint32_t image_bytes = row_bytes * static_cast<std::uint32_t>(height_);
-    const std::uint32_t header_bytes = 14 + 40;
+    std::uint32_t const row_bytes = (static_cast<std::uint32_t>(m_width) * 3 + 3) & ~3u;
+    std::uint32_t const image_bytes = row_bytes * static_cast<std::uint32_t>(m_height);
+    std::uint32_t const header_bytes = 14 + 40;
     std::vector<std::uint8_t> out;
     out.reserve(header_bytes + image_bytes);
     out.push_back('B');
@@ -134,8 +134,8 @@ std::vector<std::uint8_t> Picture::bmp_bytes() const {
     put_u32(out, 0);  // reserved
     put_u32(out, header_bytes);
     put_u32(out, 40);  // BITMAPINFOHEADER
-    put_u32(out, static_cast<std::uint32_t>(width_));
-    put_u32(out, static_cast<std::uint32_t>(height_));  // positive: bottom-up
+    put_u32(out, static_cast<std::uint32_t>(m_width));
+    put_u32(out, static_cast<std::uint32_t>(m_height));  // positive: bottom-up
     put_u16(out, 1);                                    // planes
     put_u16(out, 24);                                   // bits per pixel
     put_u32(out, 0);                                    // BI_RGB
@@ -144,24 +144,24 @@ std::vector<std::uint8_t> Picture::bmp_bytes() const {
     put_u32(out, 3780);
     put_u32(out, 0);  // palette size
     put_u32(out, 0);  // important colours
-    for (int y = height_ - 1; y >= 0; --y) {
-        for (int x = 0; x < width_; ++x) {
-            const Rgb c = at(x, y);
+    for (int y = m_height - 1; y >= 0; --y) {
+        for (int x = 0; x < m_width; ++x) {
+            Rgb const c = at(x, y);
             out.push_back(c.b);
             out.push_back(c.g);
             out.push_back(c.r);
         }
-        for (std::uint32_t pad = static_cast<std::uint32_t>(width_) * 3; pad < row_bytes; ++pad)
+        for (std::uint32_t pad = static_cast<std::uint32_t>(m_width) * 3; pad < row_bytes; ++pad)
             out.push_back(0);
     }
     return out;
 }
 
-void Picture::write_bmp(const std::string& path) const {
-    const std::vector<std::uint8_t> bytes = bmp_bytes();
+void Picture::write_bmp(std::string const& path) const {
+    std::vector<std::uint8_t> const bytes = bmp_bytes();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file) throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace picture_gen
+}

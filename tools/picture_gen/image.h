@@ -24,10 +24,10 @@ Rgb grey(int level);
 class Mask {
 public:
     Mask(int width, int height);
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     double at(int x, int y) const;  // 0 outside the mask
-    double& ref(int x, int y) { return cells_[static_cast<std::size_t>(y) * width_ + x]; }
+    double& ref(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_width + x]; }
 
     // Ink box of the pixels whose coverage exceeds `threshold`; empty when none.
     struct Box {
@@ -42,35 +42,35 @@ public:
     Mask shifted(int dx, int dy) const;
 
 private:
-    int width_;
-    int height_;
-    std::vector<double> cells_;
+    int m_width;
+    int m_height;
+    std::vector<double> m_cells;
 };
 
 // Separable Gaussian blur; sigma in pixels. Edges read as 0.
-Mask blurred(const Mask& mask, double sigma_px);
+Mask blurred(Mask const& mask, double sigma_px);
 
 class Picture {
 public:
     Picture(int width, int height, Rgb fill);
-    int width() const { return width_; }
-    int height() const { return height_; }
-    Rgb at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-    void set(int x, int y, Rgb c) { pixels_[static_cast<std::size_t>(y) * width_ + x] = c; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    Rgb at(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
+    void set(int x, int y, Rgb c) { m_pixels[static_cast<std::size_t>(y) * m_width + x] = c; }
 
     // Paints `colour` over the picture with the mask's coverage as opacity;
     // the mask's (0,0) lies on the picture's (at_x, at_y).
-    void paint(const Mask& mask, Rgb colour, int at_x = 0, int at_y = 0);
+    void paint(Mask const& mask, Rgb colour, int at_x = 0, int at_y = 0);
     void fill_rect(int left, int top, int right, int bottom, Rgb colour);  // inclusive
 
     // Uncompressed 24-bit BMP: BITMAPINFOHEADER, bottom-up rows padded to 4 bytes.
     std::vector<std::uint8_t> bmp_bytes() const;
-    void write_bmp(const std::string& path) const;
+    void write_bmp(std::string const& path) const;
 
 private:
-    int width_;
-    int height_;
-    std::vector<Rgb> pixels_;
+    int m_width;
+    int m_height;
+    std::vector<Rgb> m_pixels;
 };
 
-}  // namespace picture_gen
+}
