@@ -41,7 +41,8 @@ constexpr bool is_valid_bet(std::int32_t bet_index) { return bet_index >= 0 && b
 // The three bets that cover `number` (1..36), one of each opposite pair.
 constexpr std::array<std::int32_t, 3> covering_bets(int number)
 {
-    return { number <= 18 ? bet_1_18 : bet_19_36, number % 2 == 0 ? bet_even : bet_odd, is_red(number) ? bet_red : bet_black };
+    return { number <= 18 ? bet_1_18 : bet_19_36, number % 2 == 0 ? bet_even : bet_odd,
+        is_red(number) ? bet_red : bet_black };
 }
 
 // True exactly when `number` is 1..36 and `bet_index` is one of its covering

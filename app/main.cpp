@@ -3,8 +3,8 @@
 #include "app/entry.h"
 
 #if defined(__EMSCRIPTEN__)
-#    include "framework/web/page_loop.h"
-#    include "framework/web/web_backend.h"
+#include "framework/web/page_loop.h"
+#include "framework/web/web_backend.h"
 
 // In a web page the page runs the loop: main starts the board and returns,
 // and the backend and the application stay for the life of the page.
@@ -21,10 +21,10 @@ int main()
 #else // a desktop: the loop runs here until the window closes
 
 #if defined(_WIN32)
-#    include "framework/win32/win32_backend.h"
+#include "framework/win32/win32_backend.h"
 using PlatformBackend = fw::win32::Win32Backend;
 #else
-#    include "framework/x11/x11_backend.h"
+#include "framework/x11/x11_backend.h"
 using PlatformBackend = fw::x11::X11Backend;
 #endif
 

@@ -157,7 +157,8 @@ int main(int argc, char** argv)
 
     long ticks_per_second = sysconf(_SC_CLK_TCK);
     std::printf("first_frame_ms=%.1f rss_kb=%ld cpu_stat_ms=%.0f cpu_ms=%.2f ctx_switches=%lld close_ms=%.1f exit=%d\n",
-        first_frame, rss, static_cast<double>(ticks_after - ticks_before) * 1000.0 / static_cast<double>(ticks_per_second),
+        first_frame, rss,
+        static_cast<double>(ticks_after - ticks_before) * 1000.0 / static_cast<double>(ticks_per_second),
         static_cast<double>(ns_after - ns_before) / 1e6, switches_after - switches_before, closed_in,
         WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     XCloseDisplay(display);

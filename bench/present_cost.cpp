@@ -43,7 +43,8 @@ int main()
     GC gc = XCreateGC(display, window, 0, nullptr);
 
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height, 0x808080u);
-    XImage* plain = XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(frame.data()), width, height, 32, 0);
+    XImage* plain
+        = XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(frame.data()), width, height, 32, 0);
     XShmSegmentInfo segment {};
     XImage* shared = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, &segment, width, height);
     segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shared->bytes_per_line) * height, IPC_CREAT | 0600);
@@ -68,8 +69,8 @@ int main()
             for (int i = 0; i < repeats; ++i) {
                 if (use_shm) {
                     for (int y = a.y; y < a.y + a.h; ++y)
-                        std::memcpy(shared->data + y * shared->bytes_per_line + a.x * 4, &frame[static_cast<std::size_t>(y * width + a.x)],
-                            static_cast<std::size_t>(a.w) * 4);
+                        std::memcpy(shared->data + y * shared->bytes_per_line + a.x * 4,
+                            &frame[static_cast<std::size_t>(y * width + a.x)], static_cast<std::size_t>(a.w) * 4);
                     XShmPutImage(display, window, gc, shared, a.x, a.y, a.x, a.y, static_cast<unsigned>(a.w),
                         static_cast<unsigned>(a.h), False);
                 } else {
@@ -78,8 +79,8 @@ int main()
                 }
                 XSync(display, False);
             }
-            std::printf("%-38s %-12s %7.1f us\n", a.name, use_shm ? "XShmPutImage" : "XPutImage",
-                (now_us() - start) / repeats);
+            std::printf(
+                "%-38s %-12s %7.1f us\n", a.name, use_shm ? "XShmPutImage" : "XPutImage", (now_us() - start) / repeats);
         }
     }
     XShmDetach(display, &segment);

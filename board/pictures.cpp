@@ -17,8 +17,8 @@ std::shared_ptr<fw::TPicture const> board_picture(std::string_view file_name)
     for (auto const& embedded : embedded_pictures()) {
         if (file_name != embedded.name)
             continue;
-        std::span<std::uint32_t const> pixels(embedded.pixels,
-            static_cast<std::size_t>(embedded.width) * static_cast<std::size_t>(embedded.height));
+        std::span<std::uint32_t const> pixels(
+            embedded.pixels, static_cast<std::size_t>(embedded.width) * static_cast<std::size_t>(embedded.height));
         auto picture = std::make_shared<fw::TPicture>(embedded.width, embedded.height, pixels);
         for (auto const& dense : embedded_pictures_2x()) {
             if (file_name == dense.name && dense.width == 2 * embedded.width && dense.height == 2 * embedded.height)

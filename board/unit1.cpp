@@ -100,7 +100,7 @@ TMorvane_3::TMorvane_3(fw::TApplication& Owner)
     Image37 = make_picture(*this, "Image37", { 0, 184, 441, 41 }, "footer.bmp");
 
 #define MORVANE_CREATE_LIT_TILE(N)                                                                                     \
-    Num_##N = make_picture(*this, "Num_" #N, board::tile_rect(N), lit_tile_file(N).c_str());                          \
+    Num_##N = make_picture(*this, "Num_" #N, board::tile_rect(N), lit_tile_file(N).c_str());                           \
     Num_##N->Cursor = fw::TCursor::crHandPoint;                                                                        \
     Num_##N->OnClick = [this](fw::TObject* sender) { Num_##N##Click(sender); };
     // 4 to 36, then 0 to 3: the tiles of 1, 2 and 3 lie over those of 4, 5 and 6.

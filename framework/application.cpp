@@ -56,24 +56,12 @@ void TApplication::Dispatch(InputEvent const& event)
 {
     TForm& form = *m_main_form;
     switch (event.kind) {
-    case InputEvent::Kind::Press:
-        form.MouseDown(form.DeviceToClient(event.at));
-        break;
-    case InputEvent::Kind::Release:
-        form.MouseUp(form.DeviceToClient(event.at));
-        break;
-    case InputEvent::Kind::Move:
-        form.MouseMove(form.DeviceToClient(event.at));
-        break;
-    case InputEvent::Kind::Leave:
-        form.MouseLeave();
-        break;
-    case InputEvent::Kind::CloseRequest:
-        Terminate();
-        break;
-    case InputEvent::Kind::Expose:
-        form.PresentAll();
-        break;
+    case InputEvent::Kind::Press: form.MouseDown(form.DeviceToClient(event.at)); break;
+    case InputEvent::Kind::Release: form.MouseUp(form.DeviceToClient(event.at)); break;
+    case InputEvent::Kind::Move: form.MouseMove(form.DeviceToClient(event.at)); break;
+    case InputEvent::Kind::Leave: form.MouseLeave(); break;
+    case InputEvent::Kind::CloseRequest: Terminate(); break;
+    case InputEvent::Kind::Expose: form.PresentAll(); break;
     case InputEvent::Kind::ScaleChanged:
         // Painted anew at the next paint of this turn; state, timers and
         // their deadlines are the form's and stay as they are. A scale the

@@ -53,7 +53,7 @@ public:
     virtual double scale() const { return 1.0; }
     // Gives the open window the form's new device size; frames presented
     // from here on have that size.
-    virtual void resize_window(TForm const&) { }
+    virtual void resize_window(TForm const&) {}
 
     // Waits until an input event arrives or the monotonic clock reaches
     // `deadline_ms` (no deadline: wait for input alone). Returns true with

@@ -34,7 +34,8 @@ int Canvas::text_width(std::string_view text, FontStyle style) const { return fw
 
 int Canvas::line_height(FontStyle style) const { return fw::line_height(style, m_density); }
 
-void Canvas::draw_text(int device_left, int device_top, std::string_view text, TFont const& font, Rect const& clip) const
+void Canvas::draw_text(
+    int device_left, int device_top, std::string_view text, TFont const& font, Rect const& clip) const
 {
     fw::draw_text(m_target, device_left, device_top, text, font, device(clip), m_density);
 }

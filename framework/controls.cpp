@@ -60,7 +60,7 @@ void TControl::Click()
         OnClick(this);
 }
 
-void TControl::MouseStateChanged(bool, bool) { }
+void TControl::MouseStateChanged(bool, bool) {}
 
 void TControl::MarkChanged() { m_parent.MarkChanged(*this); }
 
@@ -120,7 +120,8 @@ void TLabel::Draw(Canvas const& canvas, Rect const& clip) const
     if (!Transparent)
         canvas.fill_rect(BoundsRect(), Color, clip);
     int n = canvas.density();
-    int left = Alignment == TAlignment::taCenter ? centred_left(canvas, BoundsRect(), m_caption, Font.Style) : Left() * n;
+    int left
+        = Alignment == TAlignment::taCenter ? centred_left(canvas, BoundsRect(), m_caption, Font.Style) : Left() * n;
     canvas.draw_text(left, Top() * n, m_caption, Font, clip);
 }
 
@@ -170,8 +171,8 @@ void TButton::Draw(Canvas const& canvas, Rect const& clip) const
 {
     Rect box = BoundsRect();
     canvas.fill_rect(box, button_look::face, clip);
-    canvas.draw_text(centred_left(canvas, box, Caption, FontStyle::Regular), centred_top(canvas, box, FontStyle::Regular),
-        Caption, { FontStyle::Regular, black }, clip);
+    canvas.draw_text(centred_left(canvas, box, Caption, FontStyle::Regular),
+        centred_top(canvas, box, FontStyle::Regular), Caption, { FontStyle::Regular, black }, clip);
 }
 
 void TCGauge::SetProgress(int value)

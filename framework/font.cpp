@@ -48,8 +48,8 @@ int line_height(FontStyle style, int density)
     return face.data.line_height * face.block;
 }
 
-void draw_text(Framebuffer& target, int left, int top, std::string_view text, TFont const& font, Rect const& clip,
-    int density)
+void draw_text(
+    Framebuffer& target, int left, int top, std::string_view text, TFont const& font, Rect const& clip, int density)
 {
     Face face = face_of(font.Style, density);
     int const n = face.block;

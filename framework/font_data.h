@@ -5,8 +5,8 @@ namespace fw::font_data {
 
 struct GlyphData {
     int advance;
-    int left;   // from the pen to the bitmap's left edge
-    int top;    // from the baseline up to the bitmap's top row
+    int left; // from the pen to the bitmap's left edge
+    int top;  // from the baseline up to the bitmap's top row
     int width;
     int height;
     unsigned offset; // into the face's coverage array

@@ -24,10 +24,7 @@ void TForm::SetClientSize(int width, int height)
     Reallocate();
 }
 
-int TForm::DeviceSize(int board_pixels, double scale)
-{
-    return round_to_int(board_pixels * scale);
-}
+int TForm::DeviceSize(int board_pixels, double scale) { return round_to_int(board_pixels * scale); }
 
 void TForm::SetScale(double scale)
 {
@@ -47,7 +44,8 @@ void TForm::Reallocate()
     m_frame = Framebuffer(m_client.width * m_density, m_client.height * m_density);
     if (m_resampled) {
         m_device = Framebuffer(DeviceWidth(), DeviceHeight());
-        m_scaler = AreaScaler(m_frame.width(), m_frame.height(), m_device.width(), m_device.height(), m_density / m_scale);
+        m_scaler
+            = AreaScaler(m_frame.width(), m_frame.height(), m_device.width(), m_device.height(), m_density / m_scale);
     } else {
         m_device = Framebuffer(0, 0);
         m_scaler = AreaScaler();
@@ -60,8 +58,7 @@ Point TForm::DeviceToClient(Point device) const
 {
     if (m_scale == 1.0)
         return device;
-    return { floor_to_int((device.x + 0.5) / m_scale),
-        floor_to_int((device.y + 0.5) / m_scale) };
+    return { floor_to_int((device.x + 0.5) / m_scale), floor_to_int((device.y + 0.5) / m_scale) };
 }
 
 TTimer* TForm::CreateTimer(std::string name)

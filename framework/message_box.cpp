@@ -58,8 +58,8 @@ void paint_error_sign(Framebuffer& target, Rect sign, Rect const& clip, int dens
 {
     double const centre = sign.width / 2.0;
     double const radius = centre - 0.5;
-    double const arm = radius * 0.45;     // half the cross's reach
-    double const stroke = 1.6;            // half the cross's line width
+    double const arm = radius * 0.45; // half the cross's reach
+    double const stroke = 1.6;        // half the cross's line width
     double const d = density;
     sign = { sign.left * density, sign.top * density, sign.width * density, sign.height * density };
     for (int y = 0; y < sign.height; ++y) {
@@ -79,9 +79,11 @@ void paint_error_sign(Framebuffer& target, Rect sign, Rect const& clip, int dens
                 }
             }
             if (in_disc)
-                target.blend_pixel(sign.left + x, sign.top + y, sign_red, static_cast<std::uint8_t>(in_disc * 255 / 16), clip);
+                target.blend_pixel(
+                    sign.left + x, sign.top + y, sign_red, static_cast<std::uint8_t>(in_disc * 255 / 16), clip);
             if (in_cross)
-                target.blend_pixel(sign.left + x, sign.top + y, white, static_cast<std::uint8_t>(in_cross * 255 / 16), clip);
+                target.blend_pixel(
+                    sign.left + x, sign.top + y, white, static_cast<std::uint8_t>(in_cross * 255 / 16), clip);
         }
     }
 }
@@ -190,8 +192,7 @@ Point ScaledMessageBox::to_layout(Point device) const
 {
     if (m_scale == 1.0)
         return device;
-    return { floor_to_int((device.x + 0.5) / m_scale),
-        floor_to_int((device.y + 0.5) / m_scale) };
+    return { floor_to_int((device.x + 0.5) / m_scale), floor_to_int((device.y + 0.5) / m_scale) };
 }
 
 }

@@ -23,10 +23,10 @@ std::vector<std::string> wrap_text(std::string_view text, int max_width, FontSty
 struct MessageBoxLayout {
     int width = 0;
     int height = 0;
-    Rect sign;                       // the 32 x 32 error sign
-    std::vector<std::string> lines;  // the message, wrapped
-    Point text_origin;               // top-left corner of the first line
-    int line_step = 0;               // pixels from one line's top to the next's
+    Rect sign;                      // the 32 x 32 error sign
+    std::vector<std::string> lines; // the message, wrapped
+    Point text_origin;              // top-left corner of the first line
+    int line_step = 0;              // pixels from one line's top to the next's
     Rect ok_button;
 };
 

@@ -44,10 +44,7 @@ std::optional<std::uint64_t> TTimer::Deadline() const
     return scheduled;
 }
 
-bool TTimer::Sleeping() const
-{
-    return SkipQuietTicks && m_handler_runs && m_runs_at_last_tick == *m_handler_runs;
-}
+bool TTimer::Sleeping() const { return SkipQuietTicks && m_handler_runs && m_runs_at_last_tick == *m_handler_runs; }
 
 std::uint64_t TTimer::GridPointFrom(std::uint64_t from_ms) const
 {

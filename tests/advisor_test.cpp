@@ -63,7 +63,8 @@ bool shows_picture(BoardHarness const& h, int number, fw::TPicture const& pictur
     fw::Rect r = board::tile_rect(number);
     for (int y = 0; y < r.height; ++y)
         for (int x = 1; x < r.width - 1; ++x)
-            if (h.pixel(r.left + x, r.top + y) != fw::Framebuffer::unpack(picture.Pixels[static_cast<std::size_t>(y * picture.Width + x)]))
+            if (h.pixel(r.left + x, r.top + y)
+                != fw::Framebuffer::unpack(picture.Pixels[static_cast<std::size_t>(y * picture.Width + x)]))
                 return false;
     return true;
 }

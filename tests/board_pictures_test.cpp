@@ -45,7 +45,11 @@ TEST(BoardPictures, ALitBadgeHidesTheWholeUnlitLabelOfItsWell)
         char const* name;
         int label_left, label_right; // footer columns of the unlit label
     } const wells[] = {
-        { "1-18", 38, 58 }, { "EVEN", 92, 119 }, { "RED", 155, 174 }, { "BLACK", 253, 285 }, { "ODD", 318, 337 },
+        { "1-18", 38, 58 },
+        { "EVEN", 92, 119 },
+        { "RED", 155, 174 },
+        { "BLACK", 253, 285 },
+        { "ODD", 318, 337 },
         { "19-36", 371, 399 },
     };
     BoardHarness h;
@@ -69,7 +73,8 @@ TEST(BoardPictures, ALitBadgeHidesTheWholeUnlitLabelOfItsWell)
                 int px = x - badges[bet]->Left();
                 int py = 184 + row - badges[bet]->Top();
                 ASSERT_TRUE(px >= 0 && px < picture.Width && py >= 0 && py < picture.Height) << x << "," << row;
-                ASSERT_EQ(h.pixel(x, 184 + row), fw::Framebuffer::unpack(picture.Pixels[static_cast<std::size_t>(py * picture.Width + px)]));
+                ASSERT_EQ(h.pixel(x, 184 + row),
+                    fw::Framebuffer::unpack(picture.Pixels[static_cast<std::size_t>(py * picture.Width + px)]));
             }
         badges[bet]->SetVisible(false);
         h.advance(1);

@@ -241,14 +241,16 @@ TEST(Board, GaugesDrawTheFloorShareOfTheirInnerRectangle)
         std::vector<Probe> probes;
     } const cases[] = {
         { "long bar empty", b.CGauge1, 0, { { 0, 72, black }, { 440, 80, black }, { 220, 76, black } } },
-        { "long bar full", b.CGauge1, 100, { { 0, 72, orange }, { 440, 72, orange }, { 0, 80, orange }, { 440, 80, orange } } },
+        { "long bar full", b.CGauge1, 100,
+            { { 0, 72, orange }, { 440, 72, orange }, { 0, 80, orange }, { 440, 80, orange } } },
         // 441 * 50 / 100 = 220.5: 220 columns, 0 to 219.
         { "long bar half", b.CGauge1, 50, { { 219, 76, orange }, { 220, 76, black } } },
         // 441 * 1 / 100 = 4.41: columns 0 to 3.
         { "long bar at 1", b.CGauge1, 1, { { 3, 76, orange }, { 4, 76, black } } },
         // Inner rectangle 337..425 x 57..68 inside a black frame.
         { "small bar full", b.CGauge2, 100,
-            { { 337, 57, red }, { 425, 68, red }, { 336, 56, black }, { 426, 69, black }, { 336, 62, black }, { 426, 62, black } } },
+            { { 337, 57, red }, { 425, 68, red }, { 336, 56, black }, { 426, 69, black }, { 336, 62, black },
+                { 426, 62, black } } },
         { "small bar empty", b.CGauge2, 0, { { 337, 57, black }, { 425, 68, black } } },
     };
     for (auto const& c : cases) {

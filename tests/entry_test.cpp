@@ -16,8 +16,7 @@ TEST(EntryRoutine, ClosingTheWindowEndsWithStatusZeroAlsoDuringAnAnimation)
         { "close at once", { { 0, { InputEvent::Kind::CloseRequest, {} } } } },
         { "close after a while", { { 5000, { InputEvent::Kind::CloseRequest, {} } } } },
         { "close in the middle of an animation",
-            { { 100, { InputEvent::Kind::Press, { 216, 132 } } },
-                { 110, { InputEvent::Kind::Release, { 216, 132 } } },
+            { { 100, { InputEvent::Kind::Press, { 216, 132 } } }, { 110, { InputEvent::Kind::Release, { 216, 132 } } },
                 { 400, { InputEvent::Kind::CloseRequest, {} } } } }, // the shortest animation lasts 1 s
     };
     for (auto const& c : cases) {

@@ -22,7 +22,8 @@ constexpr Rgb blue { 0, 0, 200 };
 
 std::shared_ptr<fw::TPicture const> solid(int w, int h, Rgb color)
 {
-    return std::make_shared<fw::TPicture>(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), fw::Framebuffer::pack(color)));
+    return std::make_shared<fw::TPicture>(
+        w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), fw::Framebuffer::pack(color)));
 }
 
 class SmallForm : public fw::TForm {
@@ -48,11 +49,19 @@ public:
         A = CreateTimer("A");
         A->SetEnabled(false);
         A->SetInterval(50);
-        A->OnTimer = [this](fw::TObject*) { ticks.push_back({ "A", fw::clock().monotonic_ms() }); if (on_a) on_a(); };
+        A->OnTimer = [this](fw::TObject*) {
+            ticks.push_back({ "A", fw::clock().monotonic_ms() });
+            if (on_a)
+                on_a();
+        };
         B = CreateTimer("B");
         B->SetEnabled(false);
         B->SetInterval(30);
-        B->OnTimer = [this](fw::TObject*) { ticks.push_back({ "B", fw::clock().monotonic_ms() }); if (on_b) on_b(); };
+        B->OnTimer = [this](fw::TObject*) {
+            ticks.push_back({ "B", fw::clock().monotonic_ms() });
+            if (on_b)
+                on_b();
+        };
     }
 
     fw::TImage* Lower;
@@ -85,10 +94,7 @@ protected:
         run_input(InputEvent::Kind::Press, x, y);
         run_input(InputEvent::Kind::Release, x, y);
     }
-    void advance(std::uint64_t ms)
-    {
-        fw::headless::run_until(app, backend, backend.monotonic_ms() + ms);
-    }
+    void advance(std::uint64_t ms) { fw::headless::run_until(app, backend, backend.monotonic_ms() + ms); }
     std::vector<std::uint64_t> tick_times(std::string const& name) const
     {
         std::vector<std::uint64_t> times;
@@ -135,8 +141,10 @@ TEST_F(Framework, PressGoesToTopmostShownEnabledControlAndReleaseInsideClicksOnc
     } const cases[] = {
         { "topmost wins", [](SmallForm&) {}, 35, 15, 35, 15, { "Upper" } },
         { "only the lower there", [](SmallForm&) {}, 15, 15, 15, 15, { "Lower" } },
-        { "hidden upper passes the press down", [](SmallForm& f) { f.Upper->SetVisible(false); }, 35, 15, 35, 15, { "Lower" } },
-        { "disabled upper passes the press down", [](SmallForm& f) { f.Upper->SetEnabled(false); }, 35, 15, 35, 15, { "Lower" } },
+        { "hidden upper passes the press down", [](SmallForm& f) { f.Upper->SetVisible(false); }, 35, 15, 35, 15,
+            { "Lower" } },
+        { "disabled upper passes the press down", [](SmallForm& f) { f.Upper->SetEnabled(false); }, 35, 15, 35, 15,
+            { "Lower" } },
         { "release outside the pressed control", [](SmallForm&) {}, 35, 15, 80, 5, {} },
         { "release over another control", [](SmallForm&) {}, 15, 15, 55, 15, {} },
         { "background", [](SmallForm&) {}, 5, 5, 5, 5, {} },
@@ -286,7 +294,8 @@ TEST_F(Framework, TimersInterleaveByDeadlineAndOneEnabledInAHandlerWaitsAFullInt
     };
     advance(150);
     std::vector<std::pair<std::string, std::uint64_t>> expected {
-        { "B", 30 }, { "A", 50 }, { "B", 60 }, { "B", 90 }, { "A", 110 }, { "B", 120 }, { "B", 150 }, // A restarted at 60
+        { "B", 30 }, { "A", 50 }, { "B", 60 }, { "B", 90 }, { "A", 110 }, { "B", 120 },
+        { "B", 150 }, // A restarted at 60
     };
     EXPECT_EQ(form->ticks, expected);
 }
@@ -309,7 +318,7 @@ TEST_F(Framework, ATimerThatSkipsQuietTicksSleepsUntilAHandlerRunsAndKeepsItsGri
     run_input(InputEvent::Kind::Release, 15, 15); // the click's handler runs at 990, after the tick due then
     advance(70);
     form->A->SetEnabled(true); // set from outside any handler: wakes nothing
-    advance(50); // A ticks at 1110, on B's grid: B follows in the same pass
+    advance(50);               // A ticks at 1110, on B's grid: B follows in the same pass
     advance(1000);
 
     // A stall while asleep: the loop wakes 600 ms late with nothing to do.
@@ -321,7 +330,11 @@ TEST_F(Framework, ATimerThatSkipsQuietTicksSleepsUntilAHandlerRunsAndKeepsItsGri
     advance(100);
 
     std::vector<std::pair<std::string, std::uint64_t>> expected {
-        { "B", 30 }, { "B", 1020 }, { "A", 1110 }, { "B", 1110 }, { "B", 2730 },
+        { "B", 30 },
+        { "B", 1020 },
+        { "A", 1110 },
+        { "B", 1110 },
+        { "B", 2730 },
     };
     EXPECT_EQ(form->ticks, expected);
     EXPECT_EQ(form->log, (std::vector<std::string> { "Lower", "Lower" }));

@@ -283,16 +283,17 @@ TEST(DeviceScale, AtScale2EachPictureIsDrawnFromItsOwn2xBitmapAtItsOwnSize)
         fw::TImage const* image;
         fw::Rect shown; // device pixels of the picture that nothing covers, from its top-left corner
     } const areas[] = {
-        { b.Num_17, { 2, 0, 62, 50 } },   // less the shared edge columns
+        { b.Num_17, { 2, 0, 62, 50 } },    // less the shared edge columns
         { b.Image38, { 0, 0, 672, 144 } }, // left of the small bar, above the long bar
-        { b.Image37, { 0, 0, 54, 80 } },  // left of the first badge's place
+        { b.Image37, { 0, 0, 54, 80 } },   // left of the first badge's place
     };
     for (Area const& a : areas) {
         SCOPED_TRACE(a.image->Name());
         auto const& picture = *a.image->Picture();
         for (int y = a.shown.top; y < a.shown.bottom(); ++y)
             for (int x = a.shown.left; x < a.shown.right(); ++x) {
-                fw::Rgb want = fw::Framebuffer::unpack(picture.Pixels2x[static_cast<std::size_t>(y) * picture.Width * 2 + x]);
+                fw::Rgb want
+                    = fw::Framebuffer::unpack(picture.Pixels2x[static_cast<std::size_t>(y) * picture.Width * 2 + x]);
                 ASSERT_EQ(h.pixel(2 * a.image->Left() + x, 2 * a.image->Top() + y), want) << x << ", " << y;
             }
     }

@@ -59,14 +59,18 @@ void HeadlessBackend::open_window(TForm const& form)
     m_window_open = true;
 }
 
-void HeadlessBackend::resize_window(TForm const& form) { m_screen = Framebuffer(form.DeviceWidth(), form.DeviceHeight()); }
+void HeadlessBackend::resize_window(TForm const& form)
+{
+    m_screen = Framebuffer(form.DeviceWidth(), form.DeviceHeight());
+}
 
 void HeadlessBackend::close_window() { m_window_open = false; }
 
 bool HeadlessBackend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event)
 {
     constexpr auto never = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t wake = std::min({ m_input.empty() ? never : m_input.front().at_ms, deadline_ms.value_or(never), m_limit_ms });
+    std::uint64_t wake
+        = std::min({ m_input.empty() ? never : m_input.front().at_ms, deadline_ms.value_or(never), m_limit_ms });
     if (wake == never)
         throw std::logic_error("headless loop would wait forever: no input, no timer, no limit");
     m_now_ms = std::max(m_now_ms, wake);

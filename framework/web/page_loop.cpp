@@ -58,5 +58,4 @@ EMSCRIPTEN_KEEPALIVE void morvane_input(int kind, int x, int y)
         return;
     fw::web::running_backend->queue_input({ kinds[kind], { x, y } });
 }
-
 }

@@ -160,8 +160,7 @@ void MessagePump::modal_timer(HWND window) noexcept
 void MessagePump::leave_modal_loops(HWND window) noexcept
 {
     // Each attempt lets the loop run until its next timer message (10 ms or so).
-    for (int attempt = 0; attempt < 50 && m_modal_depth > 0 && m_pump_fiber && !m_on_pump_fiber;
-        ++attempt) {
+    for (int attempt = 0; attempt < 50 && m_modal_depth > 0 && m_pump_fiber && !m_on_pump_fiber; ++attempt) {
         EndMenu();
         SendMessageW(window, WM_CANCELMODE, 0, 0);
         m_deadline_ms = now_ms();

@@ -40,9 +40,9 @@ std::string last_error_text()
 {
     DWORD code = GetLastError();
     wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-            | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    DWORD length
+        = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string result = "error " + std::to_string(code);
     if (length && text) {
         int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
@@ -69,8 +69,8 @@ HICON icon_from_picture(TPicture const& picture)
     header.bV5Compression = BI_RGB;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO const*>(&header), DIB_RGB_COLORS, &bits,
-        nullptr, 0);
+    HBITMAP colour
+        = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO const*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     HBITMAP mask = CreateBitmap(picture.Width, picture.Height, 1, 1, nullptr);
     HICON icon = nullptr;
@@ -354,8 +354,7 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             return TRUE;
         }
         break;
-    case WM_ERASEBKGND:
-        return 1; // WM_PAINT covers every pixel
+    case WM_ERASEBKGND: return 1; // WM_PAINT covers every pixel
     case WM_PAINT: {
         // Windows lost part of the window's pixels: the surface still holds them.
         PAINTSTRUCT paint;
@@ -377,9 +376,7 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         if ((wparam == SIZE_MAXIMIZED && m_keeps_size) || (wparam == SIZE_MINIMIZED && m_never_minimised))
             PostMessageW(m_window, restore_message, 0, 0);
         return 0;
-    case restore_message:
-        undo_show_state();
-        return 0;
+    case restore_message: undo_show_state(); return 0;
     case WM_ENTERSIZEMOVE: // dragged by the title bar, or the close box held
     case WM_ENTERMENULOOP: // the window menu is open
         // Windows runs its own message loop until the user lets go; the
@@ -390,9 +387,7 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         m_pump.modal_loop_entered(m_window);
         return 0;
     case WM_EXITSIZEMOVE:
-    case WM_EXITMENULOOP:
-        m_pump.modal_loop_left(m_window);
-        return 0;
+    case WM_EXITMENULOOP: m_pump.modal_loop_left(m_window); return 0;
     case WM_NCLBUTTONDOWN:
     case WM_SYSCOMMAND: {
         // DefWindowProc runs loops of its own for these before any of the
@@ -412,16 +407,14 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             return 0;
         }
         break;
-    case WM_QUERYENDSESSION:
-        return TRUE; // nothing to save: log-off and shutdown may go ahead
+    case WM_QUERYENDSESSION: return TRUE; // nothing to save: log-off and shutdown may go ahead
     case WM_ENDSESSION:
         // The session ends after this returns: the loop ends the program as
         // for the close box, without a prompt.
         if (wparam)
             m_input.push({ InputEvent::Kind::CloseRequest, {} });
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(m_window, message, wparam, lparam);
 }

@@ -50,7 +50,7 @@ private:
     bool m_shown = false;
     bool m_button_down = false;
     bool m_tracking_leave = false;
-    bool m_keeps_size = false; // no maximise box: a maximise is undone
+    bool m_keeps_size = false;      // no maximise box: a maximise is undone
     bool m_never_minimised = false; // no minimise box: a minimise is undone
     TCursor m_cursor = TCursor::crDefault;
     HCURSOR m_arrow = nullptr;

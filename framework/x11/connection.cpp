@@ -57,8 +57,9 @@ std::string xwayland_note()
 void open_connection(Connection& connection)
 {
     if (!is_set("DISPLAY"))
-        throw Exception(std::string("Cannot open the display: DISPLAY is ") + (std::getenv("DISPLAY") ? "empty" : "not set")
-            + ", so there is no X display to show the window on." + xwayland_note());
+        throw Exception(std::string("Cannot open the display: DISPLAY is ")
+            + (std::getenv("DISPLAY") ? "empty" : "not set") + ", so there is no X display to show the window on."
+            + xwayland_note());
     connection.name = std::getenv("DISPLAY");
     XSetIOErrorHandler(on_connection_lost);
     XSetErrorHandler(on_protocol_error);

@@ -11,26 +11,26 @@
 namespace fw::x11 {
 
 // Interned in one round trip at start-up.
-#define MORVANE_X11_ATOMS(X)                                                                                             \
-    X(WM_PROTOCOLS)                                                                                                      \
-    X(WM_DELETE_WINDOW)                                                                                                  \
-    X(WM_STATE)                                                                                                          \
-    X(UTF8_STRING)                                                                                                       \
-    X(_MOTIF_WM_HINTS)                                                                                                   \
-    X(_NET_WM_PING)                                                                                                      \
-    X(_NET_WM_NAME)                                                                                                      \
-    X(_NET_WM_ICON_NAME)                                                                                                 \
-    X(_NET_WM_PID)                                                                                                       \
-    X(_NET_WM_ICON)                                                                                                      \
-    X(_NET_WM_STATE)                                                                                                     \
-    X(_NET_WM_STATE_ABOVE)                                                                                               \
-    X(_NET_WM_STATE_MODAL)                                                                                               \
-    X(_NET_WM_STATE_MAXIMIZED_VERT)                                                                                      \
-    X(_NET_WM_STATE_MAXIMIZED_HORZ)                                                                                      \
-    X(_NET_WM_WINDOW_TYPE)                                                                                               \
-    X(_NET_WM_WINDOW_TYPE_NORMAL)                                                                                        \
-    X(_NET_WM_WINDOW_TYPE_DIALOG)                                                                                        \
-    X(_NET_ACTIVE_WINDOW)                                                                                                \
+#define MORVANE_X11_ATOMS(X)                                                                                           \
+    X(WM_PROTOCOLS)                                                                                                    \
+    X(WM_DELETE_WINDOW)                                                                                                \
+    X(WM_STATE)                                                                                                        \
+    X(UTF8_STRING)                                                                                                     \
+    X(_MOTIF_WM_HINTS)                                                                                                 \
+    X(_NET_WM_PING)                                                                                                    \
+    X(_NET_WM_NAME)                                                                                                    \
+    X(_NET_WM_ICON_NAME)                                                                                               \
+    X(_NET_WM_PID)                                                                                                     \
+    X(_NET_WM_ICON)                                                                                                    \
+    X(_NET_WM_STATE)                                                                                                   \
+    X(_NET_WM_STATE_ABOVE)                                                                                             \
+    X(_NET_WM_STATE_MODAL)                                                                                             \
+    X(_NET_WM_STATE_MAXIMIZED_VERT)                                                                                    \
+    X(_NET_WM_STATE_MAXIMIZED_HORZ)                                                                                    \
+    X(_NET_WM_WINDOW_TYPE)                                                                                             \
+    X(_NET_WM_WINDOW_TYPE_NORMAL)                                                                                      \
+    X(_NET_WM_WINDOW_TYPE_DIALOG)                                                                                      \
+    X(_NET_ACTIVE_WINDOW)                                                                                              \
     X(_NET_SUPPORTING_WM_CHECK)
 
 struct Atoms {
@@ -59,8 +59,8 @@ bool window_manager_running(Connection const& connection);
 
 // Sends the window manager a client message about `window`, as EWMH asks:
 // to the root window, for the window manager's substructure redirect.
-void send_to_window_manager(Connection const& connection, Window window, Atom type, long d0, long d1 = 0, long d2 = 0,
-    long d3 = 0);
+void send_to_window_manager(
+    Connection const& connection, Window window, Atom type, long d0, long d1 = 0, long d2 = 0, long d3 = 0);
 
 // X protocol errors that a request may earn in a race it cannot avoid (the
 // input focus on a window just unmapped) are ignored between these calls;

@@ -45,8 +45,8 @@ Point box_place(Connection const& c, Window owner, int width, int height)
 
 }
 
-Time run_error_box(Connection const& c, Window owner, std::string_view title, std::string_view message,
-    double scale, std::function<void(XEvent const&)> const& other_window_event)
+Time run_error_box(Connection const& c, Window owner, std::string_view title, std::string_view message, double scale,
+    std::function<void(XEvent const&)> const& other_window_event)
 {
     Display* display = c.display;
     ScaledMessageBox drawn(layout_message_box(message), scale);
@@ -67,8 +67,8 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
     settings.stay_on_top = true; // the board stays on top, and the box must show above it
     settings.dialog = true;
     settings.transient_for = owner;
-    long const events = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask
-        | StructureNotifyMask;
+    long const events
+        = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask | StructureNotifyMask;
     Window box = create_top_level(c, settings, events);
     GC gc = XCreateGC(display, box, 0, nullptr);
     WindowImage image;
@@ -82,8 +82,7 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
     auto repaint = [&](bool sunk) {
         drawn.paint(sunk);
         Rect button = layout.ok_button;
-        Rect device { floor_to_int(button.left * scale), floor_to_int(button.top * scale),
-            0, 0 };
+        Rect device { floor_to_int(button.left * scale), floor_to_int(button.top * scale), 0, 0 };
         device.width = ceil_to_int(button.right() * scale) - device.left;
         device.height = ceil_to_int(button.bottom() * scale) - device.top;
         image.put(c, box, gc, frame, device.intersected(frame.bounds()));
@@ -104,7 +103,8 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
             case MapNotify:
                 // A window manager that maps the box under others is asked again.
                 if (window_manager_running(c))
-                    send_to_window_manager(c, box, c.atoms._NET_WM_STATE, 1, static_cast<long>(c.atoms._NET_WM_STATE_ABOVE));
+                    send_to_window_manager(
+                        c, box, c.atoms._NET_WM_STATE, 1, static_cast<long>(c.atoms._NET_WM_STATE_ABOVE));
                 break;
             case Expose:
                 if (event.xexpose.count == 0) {
@@ -156,8 +156,7 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
                     dismissed_at = static_cast<Time>(event.xclient.data.l[1]); // ICCCM: the triggering event's time
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (!done && !close_requested())

@@ -81,9 +81,9 @@ Window create_top_level(Connection const& c, TopLevelSettings const& s, long eve
     attributes.border_pixel = 0;
     attributes.colormap = c.colormap;
     attributes.event_mask = event_mask;
-    Window window = XCreateWindow(display, c.root, s.left, s.top, static_cast<unsigned>(s.width),
-        static_cast<unsigned>(s.height), 0, c.depth, InputOutput, c.visual,
-        CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    Window window
+        = XCreateWindow(display, c.root, s.left, s.top, static_cast<unsigned>(s.width), static_cast<unsigned>(s.height),
+            0, c.depth, InputOutput, c.visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
 
     // WM_NORMAL_HINTS: the place, as the user's choice so that it is kept,
     // measured to the frame's top-left corner (north-west gravity); the size

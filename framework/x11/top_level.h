@@ -13,12 +13,12 @@ struct TopLevelSettings {
     std::string title; // UTF-8
     int left = 0;      // where the outer frame's top-left corner goes
     int top = 0;
-    int width = 0;     // the client area
+    int width = 0; // the client area
     int height = 0;
     bool fixed_size = false;
     bool close_box_only = false; // a close box and the window menu, nothing else
     bool stay_on_top = false;
-    bool dialog = false;         // a dialog, modal for `transient_for`
+    bool dialog = false; // a dialog, modal for `transient_for`
     Window transient_for = 0;
     TPicture const* icon = nullptr;
     bool icon_2x = false; // the icon's 2x bitmap too, for a desktop above 96 ppi

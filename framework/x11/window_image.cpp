@@ -53,7 +53,8 @@ void WindowImage::put(Connection const& c, Drawable drawable, GC gc, Framebuffer
         auto width = static_cast<std::size_t>(frame.width());
         for (int y = rect.top; y < rect.bottom(); ++y) {
             std::uint32_t const* source = frame.row(y) + rect.left;
-            std::uint32_t* target = m_staging.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(rect.left);
+            std::uint32_t* target
+                = m_staging.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(rect.left);
             for (int x = 0; x < rect.width; ++x)
                 target[x] = m_layout.convert(source[x]);
         }

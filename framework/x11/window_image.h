@@ -31,7 +31,7 @@ private:
 
     XImage* m_image = nullptr; // its data is never its own: the frame's or m_staging's
     PixelLayout m_layout { 0xFF0000, 0xFF00, 0xFF, 24 };
-    bool m_direct = false;     // the image points at the framebuffer itself
+    bool m_direct = false;    // the image points at the framebuffer itself
     bool m_packed_32 = false; // 32 bits a pixel, so a pixel is one word of m_staging
     std::vector<std::uint32_t> m_staging;
     std::vector<char> m_staging_bytes; // other pixel sizes, filled with XPutPixel

@@ -34,7 +34,7 @@ struct X11Backend::State {
     PointerShapes shapes;
     TForm const* form = nullptr;
     bool stay_on_top = false;
-    bool exposed = false;     // the window has been on screen: presents reach it
+    bool exposed = false; // the window has been on screen: presents reach it
     bool mapped_once = false;
     std::deque<InputEvent> pending; // close requests that came while the error box was open
     // A window manager may hold a click back (to focus on click) and replay
@@ -80,7 +80,8 @@ void X11Backend::State::first_mapped()
     // without asking whether one runs, which would cost a round trip before
     // the first frame: without one, the root passes the message to nobody.
     if (stay_on_top)
-        send_to_window_manager(connection, window, atoms._NET_WM_STATE, 1, static_cast<long>(atoms._NET_WM_STATE_ABOVE));
+        send_to_window_manager(
+            connection, window, atoms._NET_WM_STATE, 1, static_cast<long>(atoms._NET_WM_STATE_ABOVE));
     // Shown and activated, as a new main window is (source 1: an application).
     send_to_window_manager(connection, window, atoms._NET_ACTIVE_WINDOW, 1, CurrentTime);
 }
@@ -104,7 +105,8 @@ void X11Backend::State::undo_maximise()
         if (static_cast<Atom>(atom) == atoms._NET_WM_STATE_MAXIMIZED_VERT
             || static_cast<Atom>(atom) == atoms._NET_WM_STATE_MAXIMIZED_HORZ) {
             send_to_window_manager(connection, window, atoms._NET_WM_STATE, 0,
-                static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_VERT), static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_HORZ));
+                static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_VERT),
+                static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_HORZ));
             return;
         }
     }
@@ -115,7 +117,8 @@ bool X11Backend::State::before_box_dismissed(Time time) const
     if (input_blocked_until == CurrentTime)
         return false;
     // Server time is 32-bit milliseconds that wrap: compare by difference.
-    auto difference = static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(input_blocked_until));
+    auto difference
+        = static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(input_blocked_until));
     return difference <= 0;
 }
 
@@ -138,9 +141,7 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
         out = { event.type == ButtonPress ? InputEvent::Kind::Press : InputEvent::Kind::Release,
             { event.xbutton.x, event.xbutton.y } };
         return true;
-    case MotionNotify:
-        out = { InputEvent::Kind::Move, { event.xmotion.x, event.xmotion.y } };
-        return true;
+    case MotionNotify: out = { InputEvent::Kind::Move, { event.xmotion.x, event.xmotion.y } }; return true;
     case EnterNotify:
         // Crossings caused by a grab (the window manager's, on a click to
         // focus) are not the pointer moving.
@@ -181,8 +182,7 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -197,11 +197,8 @@ void X11Backend::State::board_event_during_error_box(XEvent& event)
         if (form)
             image.put(connection, window, gc, form->DeviceFrame(), form->DeviceFrame().bounds());
         break;
-    case InputEvent::Kind::CloseRequest:
-        pending.push_back(translated);
-        break;
-    default:
-        break; // the board takes no input while the box is open
+    case InputEvent::Kind::CloseRequest: pending.push_back(translated); break;
+    default: break; // the board takes no input while the box is open
     }
 }
 

@@ -13,8 +13,8 @@
 namespace e2e {
 
 struct Environment {
-    std::map<std::string, std::string> set;   // added or replaced
-    std::vector<std::string> unset;           // removed from the inherited environment
+    std::map<std::string, std::string> set; // added or replaced
+    std::vector<std::string> unset;         // removed from the inherited environment
 };
 
 class ChildProcess {

@@ -47,9 +47,7 @@ TEST(ErrorBox, IsModalAboveTheFormAndOkEnterEscapeOrItsCloseBoxDismissIt)
     auto click_thrower = [&] { x.click(client.x + 60, client.y + 80); };
     auto click_counter = [&] { x.click(client.x + 460, client.y + 80); };
     // The counter shows, with no frame of the box's window manager over it.
-    auto counter_shows = [&] {
-        return x.grab({ client.x + 460, client.y + 80, 1, 1 }).pixels[0] == Rgb { 0, 160, 0 };
-    };
+    auto counter_shows = [&] { return x.grab({ client.x + 460, client.y + 80, 1, 1 }).pixels[0] == Rgb { 0, 160, 0 }; };
 
     click_counter();
     ASSERT_TRUE(wait_for([&] { return clicks_seen(program) == 1; }, 3s)) << "the form takes no clicks";

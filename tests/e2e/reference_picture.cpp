@@ -48,7 +48,8 @@ ReferencePicture load_asset(std::string const& name)
         std::size_t row_start = offset + static_cast<std::size_t>(file_row) * stride;
         for (int x = 0; x < width; ++x) {
             std::size_t at = row_start + static_cast<std::size_t>(x) * 3;
-            picture.pixels[static_cast<std::size_t>(y * width + x)] = { bytes.at(at + 2), bytes.at(at + 1), bytes.at(at) };
+            picture.pixels[static_cast<std::size_t>(y * width + x)]
+                = { bytes.at(at + 2), bytes.at(at + 1), bytes.at(at) };
         }
     }
     return picture;

@@ -66,9 +66,9 @@ enum class TileLook { Lit, Crossed, Other };
 
 // What the board shows, read from one screenshot.
 struct BoardLook {
-    std::vector<TileLook> tiles;  // by number, 0..36
-    std::vector<int> lit_badges;  // bet indices whose badge is lit
-    int bar_orange_columns = 0;   // on the long bar's middle row
+    std::vector<TileLook> tiles; // by number, 0..36
+    std::vector<int> lit_badges; // bet indices whose badge is lit
+    int bar_orange_columns = 0;  // on the long bar's middle row
     int yellow_pixels_in_circle = 0;
     int yellow_left = -1, yellow_right = -1; // columns spanned by the circle's digits
 
@@ -98,8 +98,8 @@ public:
     BoardLook look() { return read_board(shot()); }
     // Waits until the board shows what `condition` asks, or `timeout` passes;
     // returns the last look either way.
-    BoardLook wait_look(std::function<bool(BoardLook const&)> const& condition, std::chrono::milliseconds timeout,
-        bool* met = nullptr);
+    BoardLook wait_look(
+        std::function<bool(BoardLook const&)> const& condition, std::chrono::milliseconds timeout, bool* met = nullptr);
 
     void click(int x, int y);
     void move_pointer(int x, int y);

@@ -62,7 +62,8 @@ TEST(Shutdown, EveryWayOfClosingEndsTheProgramAtOnceWithStatusZero)
             if (animating) {
                 board.click(200 + 16, 120 + 12); // tile 17
                 bool started = false;
-                board.wait_look([](BoardLook const& l) { return l.lit_tiles() == std::vector<int> { 17 }; }, 2s, &started);
+                board.wait_look(
+                    [](BoardLook const& l) { return l.lit_tiles() == std::vector<int> { 17 }; }, 2s, &started);
                 ASSERT_TRUE(started);
             }
             auto asked = Clock::now();

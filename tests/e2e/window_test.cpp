@@ -56,7 +56,8 @@ TEST_F(RealWindow, CannotBeResizedOrMaximised)
 
     auto allowed = x.atoms(board.window(), "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_TRUE(has_atom(allowed, x.atom("_NET_WM_ACTION_CLOSE")));
-    for (char const* action : { "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT" }) {
+    for (char const* action :
+        { "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT" }) {
         SCOPED_TRACE(action);
         EXPECT_FALSE(has_atom(allowed, x.atom(action)));
     }
@@ -68,8 +69,7 @@ TEST_F(RealWindow, CannotBeResizedOrMaximised)
     x.send_wm_state_request(board.window(), 1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
     x.send_wm_state_request(board.window(), 1, "_NET_WM_STATE_SKIP_TASKBAR");
     ASSERT_TRUE(wait_for(
-        [&] { return has_atom(x.atoms(board.window(), "_NET_WM_STATE"), x.atom("_NET_WM_STATE_SKIP_TASKBAR")); },
-        3s));
+        [&] { return has_atom(x.atoms(board.window(), "_NET_WM_STATE"), x.atom("_NET_WM_STATE_SKIP_TASKBAR")); }, 3s));
     x.send_wm_state_request(board.window(), 0, "_NET_WM_STATE_SKIP_TASKBAR");
 
     ScreenRect client = board.client();
@@ -90,8 +90,8 @@ TEST_F(RealWindow, StaysAboveAWindowRaisedOverIt)
     ScreenRect client = board.client();
     // A magenta window that covers the whole board and more, raised and activated.
     constexpr Rgb magenta { 255, 0, 255 };
-    XId other = x.create_window({ client.x - 100, client.y - 80, client.width + 200, client.height + 160 }, magenta,
-        "other program");
+    XId other = x.create_window(
+        { client.x - 100, client.y - 80, client.width + 200, client.height + 160 }, magenta, "other program");
     x.raise(other);
     // Wait until the other window is on screen (its corner shows) and has the focus.
     ASSERT_TRUE(wait_for(

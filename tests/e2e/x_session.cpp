@@ -37,12 +37,8 @@ struct XSession::Impl {
             XEvent event;
             XNextEvent(display, &event);
             switch (event.type) {
-            case MapNotify:
-                happenings.emplace_back("map");
-                break;
-            case UnmapNotify:
-                happenings.emplace_back("unmap");
-                break;
+            case MapNotify: happenings.emplace_back("map"); break;
+            case UnmapNotify: happenings.emplace_back("unmap"); break;
             case PropertyNotify: {
                 char* name = XGetAtomName(display, event.xproperty.atom);
                 happenings.emplace_back(name ? name : "?");
@@ -50,8 +46,7 @@ struct XSession::Impl {
                     XFree(name);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -172,8 +167,8 @@ XId XSession::find_client_window(int pid, std::chrono::milliseconds timeout, XId
                     candidates.push_back(children[i]);
                     Window* grandchildren = nullptr;
                     unsigned grand_count = 0;
-                    if (XQueryTree(m_impl->display, children[i], &root_return, &parent_return, &grandchildren,
-                            &grand_count)) {
+                    if (XQueryTree(
+                            m_impl->display, children[i], &root_return, &parent_return, &grandchildren, &grand_count)) {
                         candidates.insert(candidates.end(), grandchildren, grandchildren + grand_count);
                         if (grandchildren)
                             XFree(grandchildren);
@@ -249,8 +244,8 @@ std::optional<std::pair<int, int>> XSession::close_box(XId frame)
     for (Window bar : children_of(frame)) {
         ScreenRect bar_rect = rect_on_screen(bar);
         // The title bar: a strip along the frame's top, nearly its full width.
-        if (!viewable(bar) || bar_rect.y - frame_rect.y > 4 || bar_rect.width < frame_rect.width - 8 || bar_rect.height < 8
-            || bar_rect.height > 40)
+        if (!viewable(bar) || bar_rect.y - frame_rect.y > 4 || bar_rect.width < frame_rect.width - 8
+            || bar_rect.height < 8 || bar_rect.height > 40)
             continue;
         for (Window button : children_of(bar)) {
             ScreenRect b = rect_on_screen(button);
@@ -452,8 +447,8 @@ void XSession::send_close_request(XId window)
 
 void XSession::send_delete_window(XId window)
 {
-    m_impl->client_message(window, window, atom("WM_PROTOCOLS"), static_cast<long>(atom("WM_DELETE_WINDOW")),
-        CurrentTime);
+    m_impl->client_message(
+        window, window, atom("WM_PROTOCOLS"), static_cast<long>(atom("WM_DELETE_WINDOW")), CurrentTime);
 }
 
 void XSession::send_iconify_request(XId window)
@@ -474,8 +469,8 @@ void XSession::request_resize(XId window, int width, int height)
 
 XId XSession::create_window(ScreenRect rect, Rgb colour, char const* title, bool override_redirect)
 {
-    unsigned long pixel = (static_cast<unsigned long>(colour.r) << 16) | (static_cast<unsigned long>(colour.g) << 8)
-        | colour.b;
+    unsigned long pixel
+        = (static_cast<unsigned long>(colour.r) << 16) | (static_cast<unsigned long>(colour.g) << 8) | colour.b;
     Window window = XCreateSimpleWindow(m_impl->display, m_impl->root, rect.x, rect.y,
         static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), 0, 0, pixel);
     if (override_redirect) {

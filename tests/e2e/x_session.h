@@ -81,14 +81,14 @@ public:
     // Top-level windows from bottom to top.
     std::vector<XId> stacking_order();
 
-    std::string title(XId window);                 // _NET_WM_NAME, else WM_NAME
+    std::string title(XId window); // _NET_WM_NAME, else WM_NAME
     // The bytes of an 8-bit property (STRING, UTF8_STRING, ...) and its type's
     // name; NUL-separated lists (WM_CLASS) keep their NULs.
     std::pair<std::string, std::string> text_property(XId window, char const* property);
     std::vector<XId> atoms(XId window, char const* property);
     std::vector<long> cardinals(XId window, char const* property);
     SizeHints size_hints(XId window);
-    long wm_state(XId window);                     // 1 normal, 3 iconic, -1 none
+    long wm_state(XId window); // 1 normal, 3 iconic, -1 none
 
     Shot grab(ScreenRect area);
 
@@ -104,10 +104,10 @@ public:
 
     // Messages to the window manager and to clients.
     void send_wm_state_request(XId window, long action, char const* first, char const* second = nullptr);
-    void send_close_request(XId window);       // _NET_CLOSE_WINDOW, as a pager or task bar does
-    void send_delete_window(XId window);       // WM_DELETE_WINDOW, straight to the client
-    void send_iconify_request(XId window);     // WM_CHANGE_STATE IconicState (ICCCM)
-    void send_activate_request(XId window);    // _NET_ACTIVE_WINDOW
+    void send_close_request(XId window);    // _NET_CLOSE_WINDOW, as a pager or task bar does
+    void send_delete_window(XId window);    // WM_DELETE_WINDOW, straight to the client
+    void send_iconify_request(XId window);  // WM_CHANGE_STATE IconicState (ICCCM)
+    void send_activate_request(XId window); // _NET_ACTIVE_WINDOW
     void request_resize(XId window, int width, int height);
 
     // A plain window of ours, filled with one colour; managed by the window

@@ -69,7 +69,8 @@ public:
         if (r < 62) { // on and just past the client area's edges
             constexpr int xs[] { -1, 0, 440, 441 };
             constexpr int ys[] { -1, 0, 225, 226 };
-            return { below(2) ? xs[below(4)] : static_cast<int>(below(441)), below(2) ? ys[below(4)] : static_cast<int>(below(226)) };
+            return { below(2) ? xs[below(4)] : static_cast<int>(below(441)),
+                below(2) ? ys[below(4)] : static_cast<int>(below(226)) };
         }
         return { static_cast<int>(between(0, 500)) - 30, static_cast<int>(between(0, 285)) - 30 };
     }
@@ -357,7 +358,8 @@ std::vector<Event> shrink(std::vector<Event> events, Replayer fails, std::size_t
         bool reduced = false;
         for (std::size_t start = 0; start < events.size() && budget > 0; start += chunk) {
             std::vector<Event> candidate(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(start));
-            candidate.insert(candidate.end(), events.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, events.size())), events.end());
+            candidate.insert(candidate.end(),
+                events.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, events.size())), events.end());
             --budget;
             if (std::optional<Failure> failure = fails(candidate)) {
                 candidate.resize(failure->index + 1);
@@ -422,7 +424,8 @@ TEST(ReferenceModel, TicksAtAKnownSecondStepTheBarsAndDrawTheBet)
         SCOPED_TRACE(c.name);
         ReferenceBoard m(1000000000u);
         m.draw_offset = c.offset;
-        (c.timer == model::recalculate_timer ? m.small_gauge : m.long_gauge) = c.timer == model::recalculate_timer ? 0 : 40;
+        (c.timer == model::recalculate_timer ? m.small_gauge : m.long_gauge)
+            = c.timer == model::recalculate_timer ? 0 : 40;
         m.tick(c.timer);
         EXPECT_EQ(c.timer == model::recalculate_timer ? m.small_gauge : m.long_gauge, c.expected_gauge);
         EXPECT_EQ(m.current_bet, c.expected_bet);
@@ -436,12 +439,14 @@ TEST(ReferenceModel, CoversTheNumbersAtTheRangeAndColourEdges)
     struct Case {
         int number;
         std::array<int, 3> bets;
-    } const cases[] { { 1, { 0, 2, 4 } }, { 2, { 0, 1, 3 } }, { 10, { 0, 1, 3 } }, { 11, { 0, 3, 4 } }, { 12, { 0, 1, 2 } },
-        { 18, { 0, 1, 2 } }, { 19, { 2, 4, 5 } }, { 28, { 1, 3, 5 } }, { 29, { 3, 4, 5 } }, { 30, { 1, 2, 5 } }, { 36, { 1, 2, 5 } } };
+    } const cases[] { { 1, { 0, 2, 4 } }, { 2, { 0, 1, 3 } }, { 10, { 0, 1, 3 } }, { 11, { 0, 3, 4 } },
+        { 12, { 0, 1, 2 } }, { 18, { 0, 1, 2 } }, { 19, { 2, 4, 5 } }, { 28, { 1, 3, 5 } }, { 29, { 3, 4, 5 } },
+        { 30, { 1, 2, 5 } }, { 36, { 1, 2, 5 } } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.number);
         for (int bet = -1; bet <= 6; ++bet)
-            EXPECT_EQ(model::covers(bet, c.number), std::find(c.bets.begin(), c.bets.end(), bet) != c.bets.end()) << bet;
+            EXPECT_EQ(model::covers(bet, c.number), std::find(c.bets.begin(), c.bets.end(), bet) != c.bets.end())
+                << bet;
     }
     for (int bet = -1; bet <= 6; ++bet)
         EXPECT_FALSE(model::covers(bet, 0));
@@ -493,7 +498,8 @@ TEST(ModelBasedRandomTest, WindowFollowsTheRulesThroughRandomSessions)
             std::ostringstream report;
             report << "seed " << seed << " (MORVANE_MODEL_SEED=" << seed << "), session " << s
                    << (with_recalculate ? " with ReCalculate enabled" : "") << ": after event " << failure->index
-                   << ":\n" << failure->what << "shortest event list (" << shortest.size() << " events), failing with:\n"
+                   << ":\n"
+                   << failure->what << "shortest event list (" << shortest.size() << " events), failing with:\n"
                    << (final_failure ? final_failure->what : std::string("(no longer fails)\n"));
             for (Event const& e : shortest)
                 report << "  " << describe(e) << "\n";
@@ -511,11 +517,12 @@ TEST(ModelBasedRandomTest, WindowFollowsTheRulesThroughRandomSessions)
         sum.late_passes_with_overdue_timers += coverage.late_passes_with_overdue_timers;
         sum.clamped_last_steps += coverage.clamped_last_steps;
     }
-    std::printf("seed %llu, %zu sessions of %zu events: %ld spins (%ld wins, %ld misses, %ld zeros), %ld ignored tile "
-                "clicks, %ld re-calculate runs, animations ended %ld/%ld/%ld, %ld clamped last steps, %ld overdue ticks\n",
-        static_cast<unsigned long long>(seed), sessions, session_events, sum.accepted_spins, sum.wins, sum.misses, sum.zeros,
-        sum.ignored_tile_clicks, sum.recalculate_runs, sum.ended_new_advice, sum.ended_kept_advice, sum.ended_recalculate,
-        sum.clamped_last_steps, sum.late_passes_with_overdue_timers);
+    std::printf(
+        "seed %llu, %zu sessions of %zu events: %ld spins (%ld wins, %ld misses, %ld zeros), %ld ignored tile "
+        "clicks, %ld re-calculate runs, animations ended %ld/%ld/%ld, %ld clamped last steps, %ld overdue ticks\n",
+        static_cast<unsigned long long>(seed), sessions, session_events, sum.accepted_spins, sum.wins, sum.misses,
+        sum.zeros, sum.ignored_tile_clicks, sum.recalculate_runs, sum.ended_new_advice, sum.ended_kept_advice,
+        sum.ended_recalculate, sum.clamped_last_steps, sum.late_passes_with_overdue_timers);
     // The run must have reached every state, or it proved little.
     EXPECT_GT(sum.wins, 0);
     EXPECT_GT(sum.misses, 0);
@@ -609,15 +616,17 @@ TEST(ModelBasedRandomTest, SkippingQuietStatusTicksChangesNoFrame)
     std::size_t screen_changes = 0;
     for (std::size_t s = 0; s < sessions; ++s) {
         SCOPED_TRACE("session " + std::to_string(s) + " of seed " + std::to_string(seed));
-        std::vector<Event> events = EventSource(session_seed(seed ^ 0x51EE9, s)).session(session_events, s % 2 == 1, false);
+        std::vector<Event> events
+            = EventSource(session_seed(seed ^ 0x51EE9, s)).session(session_events, s % 2 == 1, false);
         ScreenHistory sleeping = screen_history(events, true);
         ScreenHistory awake = screen_history(events, false);
-        auto [first_s, first_a] = std::mismatch(sleeping.changes.begin(), sleeping.changes.end(), awake.changes.begin(), awake.changes.end());
+        auto [first_s, first_a] = std::mismatch(
+            sleeping.changes.begin(), sleeping.changes.end(), awake.changes.begin(), awake.changes.end());
         if (first_s != sleeping.changes.end() || first_a != awake.changes.end()) {
             auto where = [&](auto it, auto end) {
                 return it == end ? std::string("no further change")
-                                 : "a change at " + std::to_string(it->at_ms) + " ms in event " + std::to_string(it->event)
-                        + " (" + describe(events[it->event]) + ")";
+                                 : "a change at " + std::to_string(it->at_ms) + " ms in event "
+                        + std::to_string(it->event) + " (" + describe(events[it->event]) + ")";
             };
             FAIL() << "skipping quiet ticks: " << where(first_s, sleeping.changes.end())
                    << "; delivering all: " << where(first_a, awake.changes.end());

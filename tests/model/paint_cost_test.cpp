@@ -92,8 +92,16 @@ TEST(PaintCost, StatusTickThatChangesNoVisibleTextPresentsNothing)
         std::function<void(BoardHarness&)> reach;
     } const cases[] {
         { "before the first spin", [](BoardHarness&) {} },
-        { "ready after a miss", [](BoardHarness& h) { spin(h, 7); finish_animation(h); } },
-        { "ready after a zero", [](BoardHarness& h) { spin(h, 0); finish_animation(h); } },
+        { "ready after a miss",
+            [](BoardHarness& h) {
+                spin(h, 7);
+                finish_animation(h);
+            } },
+        { "ready after a zero",
+            [](BoardHarness& h) {
+                spin(h, 0);
+                finish_animation(h);
+            } },
         { "ready after a win",
             [](BoardHarness& h) {
                 spin(h, 7);
@@ -142,10 +150,15 @@ TEST(PaintCost, AnimationTickPresentsItsBarAndWhatChanged)
         model::Box bar;
         long long bar_pixels;
     } const cases[] {
-        { "first new advice", [](BoardHarness& h) { spin(h, 7); }, &TMorvane_3::Timer1, model::long_bar, long_bar_pixels },
-        { "new advice after a zero, putting out the old badge",
-            [](BoardHarness& h) { spin(h, 7); finish_animation(h); spin(h, 0); }, &TMorvane_3::Timer1, model::long_bar,
+        { "first new advice", [](BoardHarness& h) { spin(h, 7); }, &TMorvane_3::Timer1, model::long_bar,
             long_bar_pixels },
+        { "new advice after a zero, putting out the old badge",
+            [](BoardHarness& h) {
+                spin(h, 7);
+                finish_animation(h);
+                spin(h, 0);
+            },
+            &TMorvane_3::Timer1, model::long_bar, long_bar_pixels },
         { "kept advice",
             [](BoardHarness& h) {
                 spin(h, 7);
@@ -200,9 +213,11 @@ TEST(PaintCost, AnimationTickPresentsItsBarAndWhatChanged)
             fw::Framebuffer const& after = h.backend().screen();
             for (int y = 0; y < after.height(); ++y)
                 for (int x = 0; x < after.width(); ++x) {
-                    bool inside = std::any_of(allowed.begin(), allowed.end(), [&](model::Box const& box) { return box.contains(x, y); });
+                    bool inside = std::any_of(
+                        allowed.begin(), allowed.end(), [&](model::Box const& box) { return box.contains(x, y); });
                     if (!inside && !(after.pixel(x, y) == before.pixel(x, y)))
-                        FAIL() << "tick " << ticks << " changed " << x << "," << y << " outside the bar and the changed controls";
+                        FAIL() << "tick " << ticks << " changed " << x << "," << y
+                               << " outside the bar and the changed controls";
                 }
             if (timer->Enabled()) {
                 // A middle tick: the bar when it moved, plus the old badge on the first tick.

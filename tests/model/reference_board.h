@@ -47,8 +47,8 @@ constexpr Box tile_box(int number)
 }
 
 // Lit tiles from bottom to top: 4 to 36, then 0 to 3.
-constexpr std::array<int, 37> lit_tile_stack { 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-    23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 0, 1, 2, 3 };
+constexpr std::array<int, 37> lit_tile_stack { 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+    24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 0, 1, 2, 3 };
 
 constexpr bool is_red(int number)
 {
@@ -121,7 +121,8 @@ public:
     std::string num_text = "2";
     bool recalculate_enabled = false;
     // Built at time 0: only the status refresh counts from the start.
-    std::array<TimerState, timer_count> timers { { { 50, false, 0 }, { 30, false, 0 }, { 20, true, 20 }, { 40, false, 0 } } };
+    std::array<TimerState, timer_count> timers { { { 50, false, 0 }, { 30, false, 0 }, { 20, true, 20 },
+        { 40, false, 0 } } };
 
     std::uint64_t now_ms = 0;
     std::uint32_t calendar_second;
@@ -161,7 +162,8 @@ public:
             return;
         if (target == recalculate && recalculate_enabled && recalculate_button.contains(x, y))
             recalculate_click();
-        else if (target >= 0 && target <= 36 && lit[static_cast<std::size_t>(target)] && tile_box(target).contains(x, y))
+        else if (target >= 0 && target <= 36 && lit[static_cast<std::size_t>(target)]
+            && tile_box(target).contains(x, y))
             tile_click(target);
     }
     void move(int x, int y) { pointer = { x, y }; }
@@ -209,10 +211,12 @@ public:
         std::array<int, timer_count> due {};
         std::size_t count = 0;
         for (int id = 0; id < timer_count; ++id)
-            if (timers[static_cast<std::size_t>(id)].enabled && timers[static_cast<std::size_t>(id)].deadline_ms <= now_ms)
+            if (timers[static_cast<std::size_t>(id)].enabled
+                && timers[static_cast<std::size_t>(id)].deadline_ms <= now_ms)
                 due[count++] = id;
-        std::stable_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(count),
-            [this](int a, int b) { return timers[static_cast<std::size_t>(a)].deadline_ms < timers[static_cast<std::size_t>(b)].deadline_ms; });
+        std::stable_sort(due.begin(), due.begin() + static_cast<std::ptrdiff_t>(count), [this](int a, int b) {
+            return timers[static_cast<std::size_t>(a)].deadline_ms < timers[static_cast<std::size_t>(b)].deadline_ms;
+        });
         for (std::size_t i = 0; i < count; ++i) {
             TimerState& t = timers[static_cast<std::size_t>(due[i])];
             if (!t.enabled || t.deadline_ms > now_ms)

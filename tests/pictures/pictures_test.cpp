@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -32,35 +32,38 @@ struct Rgb {
 
 void PrintTo(Rgb c, std::ostream* os) { *os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kGround{127, 127, 127};
+constexpr Rgb kBlack { 0, 0, 0 };
+constexpr Rgb kGround { 127, 127, 127 };
 
-Rgb grey(int level) { return {level, level, level}; }
+Rgb grey(int level) { return { level, level, level }; }
 bool is_neutral(Rgb c) { return c.r == c.g && c.g == c.b; }
 
-int distance_sq(Rgb a, Rgb b) {
+int distance_sq(Rgb a, Rgb b)
+{
     return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
 }
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+std::vector<std::uint8_t> read_bytes(const fs::path& path)
+{
     std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
 }
 
 // A decoded picture with pixel access by column and row.
 struct Pic {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
-    Rgb at(int x, int y) const {
+    Rgb at(int x, int y) const
+    {
         const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-        return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                static_cast<int>(p & 0xFF)};
+        return { static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF) };
     }
 };
 
 // `name` in assets/, or in assets/2x/ as "2x/name": the set drawn for twice
 // 96 pixels per inch.
-Pic load(const std::string& name) {
+Pic load(const std::string& name)
+{
     const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
     auto decoded = board::decode_bmp(bytes);
     if (auto* error = std::get_if<std::string>(&decoded)) {
@@ -68,12 +71,13 @@ Pic load(const std::string& name) {
         return {};
     }
     auto& picture = std::get<fw::TPicture>(decoded);
-    return {picture.Width, picture.Height, std::move(picture.Storage)};
+    return { picture.Width, picture.Height, std::move(picture.Storage) };
 }
 
 std::string tile_name(int number) { return "tile_lit_" + std::to_string(number) + ".bmp"; }
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at)
+{
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
@@ -82,27 +86,33 @@ struct Size {
     int width, height;
 };
 
-std::vector<Size> every_picture() {
-    std::vector<Size> all{{"banner.bmp", 456, 80}, {"footer.bmp", 500, 40},
-                          {"tile_crossed.bmp", 33, 25}, {"icon.bmp", 32, 32}};
-    for (int n = 0; n <= 36; ++n) all.push_back({tile_name(n), 33, 25});
-    for (const char* bet : {"1_18", "even", "red", "black", "odd", "19_36"})
-        all.push_back({std::string("badge_") + bet + ".bmp", 42, 21});
+std::vector<Size> every_picture()
+{
+    std::vector<Size> all { { "banner.bmp", 456, 80 }, { "footer.bmp", 500, 40 }, { "tile_crossed.bmp", 33, 25 },
+        { "icon.bmp", 32, 32 } };
+    for (int n = 0; n <= 36; ++n)
+        all.push_back({ tile_name(n), 33, 25 });
+    for (const char* bet : { "1_18", "even", "red", "black", "odd", "19_36" })
+        all.push_back({ std::string("badge_") + bet + ".bmp", 42, 21 });
     return all;
 }
 
 // The same set drawn at twice the density: twice as wide and as high, under
 // the same names in assets/2x/.
-std::vector<Size> every_picture_2x() {
+std::vector<Size> every_picture_2x()
+{
     std::vector<Size> all;
-    for (const Size& s : every_picture()) all.push_back({"2x/" + s.name, 2 * s.width, 2 * s.height});
+    for (const Size& s : every_picture())
+        all.push_back({ "2x/" + s.name, 2 * s.width, 2 * s.height });
     return all;
 }
 
-TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize) {
+TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize)
+{
     auto all = every_picture();
-    ASSERT_EQ(all.size(), 47u);  // 46 board pictures and the icon
-    for (const Size& s : every_picture_2x()) all.push_back(s);
+    ASSERT_EQ(all.size(), 47u); // 46 board pictures and the icon
+    for (const Size& s : every_picture_2x())
+        all.push_back(s);
     for (const Size& expected : all) {
         SCOPED_TRACE(expected.name);
         const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / expected.name);
@@ -112,7 +122,7 @@ TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize) {
         EXPECT_EQ(static_cast<int>(u32_at(bytes, 22)), expected.height) << "positive: bottom-up";
         EXPECT_EQ(bytes[28] | bytes[29] << 8, 24) << "bits per pixel";
         EXPECT_EQ(u32_at(bytes, 30), 0u) << "uncompressed";
-        const std::size_t row = (static_cast<std::size_t>(expected.width) * 3 + 3) & ~std::size_t{3};
+        const std::size_t row = (static_cast<std::size_t>(expected.width) * 3 + 3) & ~std::size_t { 3 };
         EXPECT_EQ(bytes.size(), 54 + row * expected.height);
         const Pic pic = load(expected.name);
         EXPECT_EQ(pic.width, expected.width);
@@ -125,17 +135,30 @@ TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize) {
 // The red set from the reference model, which shares no code with the generator.
 bool is_red_number(int n) { return model::is_red(n); }
 
-TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike) {
-    std::vector<std::string> names{"tile_crossed.bmp"};
-    for (int n = 0; n <= 36; ++n) names.push_back(tile_name(n));
-    const std::array<std::array<int, 2>, 12> corner_pixels{{
-        {0, 0}, {1, 0}, {0, 1}, {32, 0}, {31, 0}, {32, 1},
-        {0, 24}, {1, 24}, {0, 23}, {32, 24}, {31, 24}, {32, 23},
-    }};
+TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike)
+{
+    std::vector<std::string> names { "tile_crossed.bmp" };
+    for (int n = 0; n <= 36; ++n)
+        names.push_back(tile_name(n));
+    const std::array<std::array<int, 2>, 12> corner_pixels { {
+        { 0, 0 },
+        { 1, 0 },
+        { 0, 1 },
+        { 32, 0 },
+        { 31, 0 },
+        { 32, 1 },
+        { 0, 24 },
+        { 1, 24 },
+        { 0, 23 },
+        { 32, 24 },
+        { 31, 24 },
+        { 32, 23 },
+    } };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const Pic tile = load(name);
-        for (const auto& [x, y] : corner_pixels) EXPECT_EQ(tile.at(x, y), kGround) << x << "," << y;
+        for (const auto& [x, y] : corner_pixels)
+            EXPECT_EQ(tile.at(x, y), kGround) << x << "," << y;
     }
 }
 
@@ -143,15 +166,17 @@ TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike) {
 // search box that differs from the chip's colour.
 struct Ink {
     int left = 99, right = -1, top = 99, bottom = -1;
-    int nearest_to_digits = 1 << 30;  // squared distance of the most solid pixel
+    int nearest_to_digits = 1 << 30; // squared distance of the most solid pixel
 };
 
-Ink figure_ink(const Pic& tile, Rgb chip, Rgb digits, int left, int right, int top, int bottom) {
+Ink figure_ink(const Pic& tile, Rgb chip, Rgb digits, int left, int right, int top, int bottom)
+{
     Ink ink;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) {
             const Rgb c = tile.at(x, y);
-            if (c == chip) continue;
+            if (c == chip)
+                continue;
             ink.left = std::min(ink.left, x);
             ink.right = std::max(ink.right, x);
             ink.top = std::min(ink.top, y);
@@ -161,32 +186,34 @@ Ink figure_ink(const Pic& tile, Rgb chip, Rgb digits, int left, int right, int t
     return ink;
 }
 
-TEST(LitTiles, EachKindHasItsChipAndFigures) {
+TEST(LitTiles, EachKindHasItsChipAndFigures)
+{
     struct Kind {
         std::string name;
         bool (*applies)(int);
         Rgb chip;
         Rgb digits;
-        std::array<int, 2> face_probe;  // clear of the figures and the edge
-        int digit_top;                  // figures stand on rows top..top+9
+        std::array<int, 2> face_probe; // clear of the figures and the edge
+        int digit_top;                 // figures stand on rows top..top+9
         // The part of the face where only the figures differ from the chip.
         int search_left, search_right, search_top, search_bottom;
     };
-    const std::vector<Kind> kinds{
-        {"red number, flat orange", [](int n) { return n != 0 && is_red_number(n); },
-         {255, 144, 0}, {1, 1, 1}, {6, 12}, 8, 8, 24, 5, 19},
-        {"black number, raised black", [](int n) { return n != 0 && !is_red_number(n); },
-         {0, 0, 0}, {255, 246, 0}, {5, 10}, 6, 9, 23, 3, 17},
-        {"zero, flat green", [](int n) { return n == 0; }, {96, 255, 0}, {10, 93, 1}, {6, 12}, 8, 8, 24, 5, 19},
+    const std::vector<Kind> kinds {
+        { "red number, flat orange", [](int n) { return n != 0 && is_red_number(n); }, { 255, 144, 0 }, { 1, 1, 1 },
+            { 6, 12 }, 8, 8, 24, 5, 19 },
+        { "black number, raised black", [](int n) { return n != 0 && !is_red_number(n); }, { 0, 0, 0 }, { 255, 246, 0 },
+            { 5, 10 }, 6, 9, 23, 3, 17 },
+        { "zero, flat green", [](int n) { return n == 0; }, { 96, 255, 0 }, { 10, 93, 1 }, { 6, 12 }, 8, 8, 24, 5, 19 },
     };
     for (const Kind& kind : kinds)
         for (int n = 0; n <= 36; ++n) {
-            if (!kind.applies(n)) continue;
+            if (!kind.applies(n))
+                continue;
             SCOPED_TRACE(kind.name + ", number " + std::to_string(n));
             const Pic tile = load(tile_name(n));
             EXPECT_EQ(tile.at(kind.face_probe[0], kind.face_probe[1]), kind.chip);
-            const Ink ink = figure_ink(tile, kind.chip, kind.digits, kind.search_left, kind.search_right,
-                                       kind.search_top, kind.search_bottom);
+            const Ink ink = figure_ink(
+                tile, kind.chip, kind.digits, kind.search_left, kind.search_right, kind.search_top, kind.search_bottom);
             EXPECT_EQ(ink.top, kind.digit_top);
             EXPECT_EQ(ink.bottom, kind.digit_top + 9);
             // Smoothed at their edges, the strokes are solid in the middle.
@@ -204,19 +231,24 @@ TEST(LitTiles, EachKindHasItsChipAndFigures) {
         }
 }
 
-TEST(LitTiles, FlatChipsTouchAllFourEdges) {
+TEST(LitTiles, FlatChipsTouchAllFourEdges)
+{
     for (int n = 0; n <= 36; ++n) {
-        if (n != 0 && !is_red_number(n)) continue;
+        if (n != 0 && !is_red_number(n))
+            continue;
         SCOPED_TRACE(n);
         const Pic tile = load(tile_name(n));
-        for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{16, 0}, {16, 24}, {0, 12}, {32, 12}}})
+        for (const auto& [x, y] :
+            std::array<std::array<int, 2>, 4> { { { 16, 0 }, { 16, 24 }, { 0, 12 }, { 32, 12 } } })
             EXPECT_NE(tile.at(x, y), kGround) << x << "," << y;
     }
 }
 
-TEST(LitTiles, RaisedChipFaceSpansItsColumnsAndRowsWithAShadowBelow) {
+TEST(LitTiles, RaisedChipFaceSpansItsColumnsAndRowsWithAShadowBelow)
+{
     for (int n = 1; n <= 36; ++n) {
-        if (is_red_number(n)) continue;
+        if (is_red_number(n))
+            continue;
         SCOPED_TRACE(n);
         const Pic tile = load(tile_name(n));
         // Face edges: columns 1 and 31 on the middle row, rows 0 and 20 in
@@ -239,22 +271,25 @@ TEST(LitTiles, RaisedChipFaceSpansItsColumnsAndRowsWithAShadowBelow) {
     }
 }
 
-TEST(LitTiles, AllThirtySevenDiffer) {
+TEST(LitTiles, AllThirtySevenDiffer)
+{
     std::set<std::vector<std::uint32_t>> distinct;
-    for (int n = 0; n <= 36; ++n) distinct.insert(load(tile_name(n)).pixels);
+    for (int n = 0; n <= 36; ++n)
+        distinct.insert(load(tile_name(n)).pixels);
     distinct.insert(load("tile_crossed.bmp").pixels);
     EXPECT_EQ(distinct.size(), 38u);
 }
 
-TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross) {
+TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross)
+{
     const Pic tile = load("tile_crossed.bmp");
     const Rgb silver = grey(192);
-    const Rgb cross{240, 240, 238};
+    const Rgb cross { 240, 240, 238 };
     EXPECT_EQ(tile.at(6, 12), silver);
     EXPECT_EQ(tile.at(26, 12), silver);
     EXPECT_EQ(tile.at(16, 4), silver);
     // The rim, on the middle row and column.
-    for (const auto& [x, y] : std::array<std::array<int, 2>, 4>{{{1, 12}, {31, 12}, {16, 1}, {16, 23}}}) {
+    for (const auto& [x, y] : std::array<std::array<int, 2>, 4> { { { 1, 12 }, { 31, 12 }, { 16, 1 }, { 16, 23 } } }) {
         const Rgb c = tile.at(x, y);
         EXPECT_TRUE(is_neutral(c)) << x << "," << y;
         EXPECT_NEAR(c.r, 100, 20) << x << "," << y;
@@ -266,7 +301,8 @@ TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross) {
     for (int y = 5; y <= 19; ++y)
         for (int x = 8; x <= 25; ++x) {
             const Rgb c = tile.at(x, y);
-            if (c == silver) continue;
+            if (c == silver)
+                continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -285,20 +321,21 @@ TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross) {
 struct Badge {
     std::string file;
     Rgb letters;
-    std::vector<Rgb> glow;  // colours of the glow, brightest first
-    int footer_left;        // where it lies over the footer strip, rows 10..30
+    std::vector<Rgb> glow; // colours of the glow, brightest first
+    int footer_left;       // where it lies over the footer strip, rows 10..30
     int well_left, well_right;
     int label_left, label_right;
 };
 
-const std::vector<Badge>& badges() {
-    static const std::vector<Badge> all{
-        {"badge_1_18.bmp", {255, 246, 0}, {{201, 118, 0}}, 27, 24, 72, 38, 58},
-        {"badge_even.bmp", {255, 246, 0}, {{201, 118, 0}}, 85, 82, 130, 92, 119},
-        {"badge_red.bmp", {255, 0, 0}, {{156, 2, 2}}, 145, 141, 189, 155, 174},
-        {"badge_black.bmp", {15, 15, 15}, {{255, 255, 255}, {207, 207, 207}}, 248, 245, 293, 253, 285},
-        {"badge_odd.bmp", {255, 246, 0}, {{201, 118, 0}}, 307, 304, 352, 318, 337},
-        {"badge_19_36.bmp", {255, 246, 0}, {{201, 118, 0}}, 365, 362, 410, 371, 399},
+const std::vector<Badge>& badges()
+{
+    static const std::vector<Badge> all {
+        { "badge_1_18.bmp", { 255, 246, 0 }, { { 201, 118, 0 } }, 27, 24, 72, 38, 58 },
+        { "badge_even.bmp", { 255, 246, 0 }, { { 201, 118, 0 } }, 85, 82, 130, 92, 119 },
+        { "badge_red.bmp", { 255, 0, 0 }, { { 156, 2, 2 } }, 145, 141, 189, 155, 174 },
+        { "badge_black.bmp", { 15, 15, 15 }, { { 255, 255, 255 }, { 207, 207, 207 } }, 248, 245, 293, 253, 285 },
+        { "badge_odd.bmp", { 255, 246, 0 }, { { 201, 118, 0 } }, 307, 304, 352, 318, 337 },
+        { "badge_19_36.bmp", { 255, 246, 0 }, { { 201, 118, 0 } }, 365, 362, 410, 371, 399 },
     };
     return all;
 }
@@ -307,26 +344,34 @@ const std::vector<Badge>& badges() {
 // colour. The near-black letters of BLACK stand out only against their glow,
 // so there a pixel counts when it is dark and the bright glow lies on both
 // sides of it, across or along the stroke.
-bool is_letter(const Pic& pic, const Badge& badge, int x, int y) {
+bool is_letter(const Pic& pic, const Badge& badge, int x, int y)
+{
     const Rgb c = pic.at(x, y);
     const int to_letters = distance_sq(c, badge.letters);
-    if (to_letters >= distance_sq(c, kBlack)) return false;
+    if (to_letters >= distance_sq(c, kBlack))
+        return false;
     for (Rgb g : badge.glow)
-        if (to_letters >= distance_sq(c, g)) return false;
-    if (badge.letters.r > 64) return true;
-    if (c.r > 60) return false;
+        if (to_letters >= distance_sq(c, g))
+            return false;
+    if (badge.letters.r > 64)
+        return true;
+    if (c.r > 60)
+        return false;
     auto bright_within = [&](int dx, int dy) {
         for (int step = 1; step <= 3; ++step) {
             const int px = x + dx * step, py = y + dy * step;
-            if (px < 0 || py < 0 || px >= pic.width || py >= pic.height) return false;
-            if (pic.at(px, py).r >= 180) return true;
+            if (px < 0 || py < 0 || px >= pic.width || py >= pic.height)
+                return false;
+            if (pic.at(px, py).r >= 180)
+                return true;
         }
         return false;
     };
     return (bright_within(-1, 0) && bright_within(1, 0)) || (bright_within(0, -1) && bright_within(0, 1));
 }
 
-TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack) {
+TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
+{
     for (const Badge& badge : badges()) {
         SCOPED_TRACE(badge.file);
         const Pic pic = load(badge.file);
@@ -344,7 +389,8 @@ TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
         bool solid = false;
         for (int y = 1; y < 20; ++y)
             for (int x = 1; x < 41; ++x) {
-                if (!is_letter(pic, badge, x, y)) continue;
+                if (!is_letter(pic, badge, x, y))
+                    continue;
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -359,7 +405,8 @@ TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
         // fainter halfway to the edge than in the middle.
         bool brightest = false;
         for (int y = 0; y < 21; ++y)
-            for (int x = 0; x < 42; ++x) brightest = brightest || pic.at(x, y) == badge.glow.front();
+            for (int x = 0; x < 42; ++x)
+                brightest = brightest || pic.at(x, y) == badge.glow.front();
         EXPECT_TRUE(brightest);
         if (badge.glow.size() > 1) {
             bool through = false;
@@ -381,7 +428,8 @@ TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
 class FooterStrip : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { strip_ = new Pic(load("footer.bmp")); }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete strip_;
         strip_ = nullptr;
     }
@@ -391,22 +439,25 @@ private:
     static inline Pic* strip_ = nullptr;
 };
 
-TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim) {
+TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim)
+{
     struct Well {
         std::string name;
         int left, right;
     };
-    const std::vector<Well> wells{{"1-18", 24, 72},   {"EVEN", 82, 130}, {"RED", 141, 189},
-                                  {"BLACK", 245, 293}, {"ODD", 304, 352}, {"19-36", 362, 410}};
+    const std::vector<Well> wells { { "1-18", 24, 72 }, { "EVEN", 82, 130 }, { "RED", 141, 189 }, { "BLACK", 245, 293 },
+        { "ODD", 304, 352 }, { "19-36", 362, 410 } };
     for (const Well& well : wells) {
         SCOPED_TRACE(well.name);
         const int mid = (well.left + well.right) / 2;
         // Across the middle, on a row clear of the label.
-        for (int x = well.left; x <= well.right; ++x) EXPECT_EQ(strip().at(x, 12), kBlack) << x;
+        for (int x = well.left; x <= well.right; ++x)
+            EXPECT_EQ(strip().at(x, 12), kBlack) << x;
         EXPECT_NE(strip().at(well.left - 1, 12), kBlack);
         EXPECT_NE(strip().at(well.right + 1, 12), kBlack);
         // Down the left of the label.
-        for (int y = 9; y <= 32; ++y) EXPECT_EQ(strip().at(well.left + 6, y), kBlack) << y;
+        for (int y = 9; y <= 32; ++y)
+            EXPECT_EQ(strip().at(well.left + 6, y), kBlack) << y;
         const Rgb top_rim = strip().at(mid, 8);
         const Rgb bottom_rim = strip().at(mid, 33);
         EXPECT_TRUE(is_neutral(top_rim));
@@ -416,7 +467,8 @@ TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim) {
     }
 }
 
-TEST_F(FooterStrip, NumberCircleIsBlackUnderTheWholeCaption) {
+TEST_F(FooterStrip, NumberCircleIsBlackUnderTheWholeCaption)
+{
     // The disc, 26 wide and 23 high: columns 204..229, rows 9..31.
     EXPECT_EQ(strip().at(204, 20), kBlack);
     EXPECT_EQ(strip().at(229, 20), kBlack);
@@ -428,10 +480,12 @@ TEST_F(FooterStrip, NumberCircleIsBlackUnderTheWholeCaption) {
     EXPECT_NE(strip().at(216, 32), kBlack);
     // The caption Current_Num lies on columns 209..223, rows 14..26.
     for (int y = 14; y <= 26; ++y)
-        for (int x = 209; x <= 223; ++x) EXPECT_EQ(strip().at(x, y), kBlack) << x << "," << y;
+        for (int x = 209; x <= 223; ++x)
+            EXPECT_EQ(strip().at(x, y), kBlack) << x << "," << y;
 }
 
-TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWhole) {
+TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWhole)
+{
     for (const Badge& badge : badges()) {
         SCOPED_TRACE(badge.file);
         int left = 999, right = -1, top = 99, bottom = -1;
@@ -439,7 +493,8 @@ TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWh
         for (int y = 9; y <= 32; ++y)
             for (int x = badge.well_left + 4; x <= badge.well_right - 4; ++x) {
                 const Rgb c = strip().at(x, y);
-                if (c == kBlack) continue;
+                if (c == kBlack)
+                    continue;
                 EXPECT_TRUE(is_neutral(c) && c.r <= 52) << x << "," << y;
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -471,22 +526,26 @@ TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWh
     }
 }
 
-TEST_F(FooterStrip, GroundOnlyBeyondTheBarAndFromColumn438On) {
+TEST_F(FooterStrip, GroundOnlyBeyondTheBarAndFromColumn438On)
+{
     for (int y = 0; y < 40; ++y)
-        for (int x = 438; x < 500; ++x) EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+        for (int x = 438; x < 500; ++x)
+            EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
     for (int x = 0; x < 438; ++x) {
         EXPECT_EQ(strip().at(x, 0), kGround) << x;
         EXPECT_EQ(strip().at(x, 1), kGround) << x;
         EXPECT_EQ(strip().at(x, 39), kGround) << x;
     }
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x <= 2; ++x) EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+        for (int x = 0; x <= 2; ++x)
+            EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
     // The bar's round ends reach columns 3 and 437 on its middle row.
     EXPECT_NE(strip().at(3, 20), kGround);
     EXPECT_NE(strip().at(437, 20), kGround);
 }
 
-TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow) {
+TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow)
+{
     for (int x = 30; x <= 410; x += 20) {
         SCOPED_TRACE(x);
         EXPECT_EQ(strip().at(x, 2), grey(197));
@@ -499,10 +558,11 @@ TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow) {
     }
 }
 
-TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle) {
+TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle)
+{
     // The face between the bevels, clear of the wells, the circle and their rims.
-    const std::vector<std::array<int, 2>> hollows{{24, 72}, {82, 130}, {141, 189}, {204, 229},
-                                                  {245, 293}, {304, 352}, {362, 410}};
+    const std::vector<std::array<int, 2>> hollows { { 24, 72 }, { 82, 130 }, { 141, 189 }, { 204, 229 }, { 245, 293 },
+        { 304, 352 }, { 362, 410 } };
     long sum = 0, count = 0;
     std::set<int> levels;
     for (int y = 4; y <= 34; ++y)
@@ -510,7 +570,8 @@ TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle) {
             bool near_hollow = false;
             for (const auto& [left, right] : hollows)
                 near_hollow = near_hollow || (x >= left - 2 && x <= right + 2 && y >= 7);
-            if (near_hollow) continue;
+            if (near_hollow)
+                continue;
             const Rgb c = strip().at(x, y);
             ASSERT_TRUE(is_neutral(c)) << x << "," << y;
             EXPECT_GE(c.r, 1) << x << "," << y;
@@ -530,7 +591,8 @@ TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle) {
 class Banner : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { banner_ = new Pic(load("banner.bmp")); }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete banner_;
         banner_ = nullptr;
     }
@@ -543,11 +605,13 @@ private:
     static inline Pic* banner_ = nullptr;
 };
 
-TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52) {
+TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52)
+{
     long sum = 0, count = 0;
     for (int y = 0; y <= 52; ++y)
         for (int x = 0; x <= 441; ++x) {
-            if (in_logotype(x, y) || in_text_line(x, y)) continue;
+            if (in_logotype(x, y) || in_text_line(x, y))
+                continue;
             const Rgb c = banner().at(x, y);
             ASSERT_TRUE(is_neutral(c)) << x << "," << y;
             ASSERT_LE(c.r, 63) << x << "," << y;
@@ -556,11 +620,13 @@ TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52) {
         }
     EXPECT_NEAR(static_cast<double>(sum) / count, 32.0, 3.0);
     // Just beyond the band's right edge lies the light ground.
-    for (int y = 0; y <= 52; ++y) EXPECT_EQ(banner().at(442, y), grey(153)) << y;
+    for (int y = 0; y <= 52; ++y)
+        EXPECT_EQ(banner().at(442, y), grey(153)) << y;
 }
 
-TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround) {
-    for (int x : {20, 120, 300, 400}) {
+TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround)
+{
+    for (int x : { 20, 120, 300, 400 }) {
         SCOPED_TRACE(x);
         EXPECT_NEAR(banner().at(x, 53).r, 40, 8);
         int previous = 0;
@@ -577,18 +643,21 @@ TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround) {
     EXPECT_GT(banner().at(430, 53).r, banner().at(400, 53).r);
     EXPECT_EQ(banner().at(440, 53), grey(153));
     for (int y = 66; y < 80; ++y)
-        for (int x = 0; x < 456; ++x) EXPECT_EQ(banner().at(x, y), grey(153)) << x << "," << y;
+        for (int x = 0; x < 456; ++x)
+            EXPECT_EQ(banner().at(x, y), grey(153)) << x << "," << y;
 }
 
-TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60) {
-    const Rgb outline{191, 190, 190};
+TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60)
+{
+    const Rgb outline { 191, 190, 190 };
     bool outline_seen = false;
     int numeral_bottom = -1;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 456; ++x) {
             const Rgb c = banner().at(x, y);
             outline_seen = outline_seen || c == outline;
-            if (is_neutral(c)) continue;
+            if (is_neutral(c))
+                continue;
             // Only the outline's and the orange text's colours are not grey.
             EXPECT_TRUE(in_logotype(x, y) || in_text_line(x, y)) << x << "," << y;
             if (y > 52) {
@@ -601,14 +670,16 @@ TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60) {
     EXPECT_EQ(numeral_bottom, 60);
 }
 
-TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight) {
-    const Rgb orange{255, 96, 0};
+TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight)
+{
+    const Rgb orange { 255, 96, 0 };
     int left = 999, right = -1, top = 99, bottom = -1;
     bool solid = false;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 456; ++x) {
             const Rgb c = banner().at(x, y);
-            if (c.r - c.g < 40) continue;  // not orange
+            if (c.r - c.g < 40)
+                continue; // not orange
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -625,10 +696,10 @@ TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight) {
 
 // ---- icon ------------------------------------------------------------------
 
-TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly) {
-    const std::set<std::uint32_t> vga{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                      0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                      0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly)
+{
+    const std::set<std::uint32_t> vga { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF };
     const Pic icon = load("icon.bmp");
     ASSERT_EQ(icon.width, 32);
     ASSERT_EQ(icon.height, 32);
@@ -659,33 +730,38 @@ constexpr double kFidelityLevels = 3.0;
 constexpr double kIconFidelityLevels = 12.0;
 
 struct Fidelity {
-    double mean[3] = {0, 0, 0};  // per channel, r g b
-    bool doubled = true;         // the 2x picture is the 96-ppi one with each pixel doubled
-    double worst() const { return std::max({mean[0], mean[1], mean[2]}); }
+    double mean[3] = { 0, 0, 0 }; // per channel, r g b
+    bool doubled = true;          // the 2x picture is the 96-ppi one with each pixel doubled
+    double worst() const { return std::max({ mean[0], mean[1], mean[2] }); }
 };
 
-Fidelity fidelity(const Pic& one, const Pic& two) {
+Fidelity fidelity(const Pic& one, const Pic& two)
+{
     Fidelity f;
-    long long sums[3] = {0, 0, 0};
+    long long sums[3] = { 0, 0, 0 };
     for (int y = 0; y < one.height; ++y)
         for (int x = 0; x < one.width; ++x) {
             const Rgb a = one.at(x, y);
-            const Rgb q[4] = {two.at(2 * x, 2 * y), two.at(2 * x + 1, 2 * y), two.at(2 * x, 2 * y + 1),
-                              two.at(2 * x + 1, 2 * y + 1)};
-            const int want[3] = {a.r, a.g, a.b};
+            const Rgb q[4] = { two.at(2 * x, 2 * y), two.at(2 * x + 1, 2 * y), two.at(2 * x, 2 * y + 1),
+                two.at(2 * x + 1, 2 * y + 1) };
+            const int want[3] = { a.r, a.g, a.b };
             for (int c = 0; c < 3; ++c) {
                 int block = 0;
-                for (const Rgb& p : q) block += c == 0 ? p.r : c == 1 ? p.g : p.b;
+                for (const Rgb& p : q)
+                    block += c == 0 ? p.r : c == 1 ? p.g : p.b;
                 // The mean of the block, in quarter levels, against the level.
                 sums[c] += std::abs(block - 4 * want[c]);
             }
-            for (const Rgb& p : q) f.doubled = f.doubled && p == a;
+            for (const Rgb& p : q)
+                f.doubled = f.doubled && p == a;
         }
-    for (int c = 0; c < 3; ++c) f.mean[c] = sums[c] / 4.0 / (static_cast<double>(one.width) * one.height);
+    for (int c = 0; c < 3; ++c)
+        f.mean[c] = sums[c] / 4.0 / (static_cast<double>(one.width) * one.height);
     return f;
 }
 
-TEST(Pictures2x, EachReducedByHalfMatchesItsPictureAndIsNoEnlargementOfIt) {
+TEST(Pictures2x, EachReducedByHalfMatchesItsPictureAndIsNoEnlargementOfIt)
+{
     for (const Size& s : every_picture()) {
         SCOPED_TRACE(s.name);
         const Pic one = load(s.name);
@@ -704,15 +780,16 @@ TEST(Pictures2x, EachReducedByHalfMatchesItsPictureAndIsNoEnlargementOfIt) {
 // The measure itself: a doubled picture passes the closeness check and is
 // caught as doubled; a picture moved by one 96-ppi pixel, or its chip
 // recoloured, fails it.
-TEST(Pictures2x, TheFidelityMeasureTellsAMovedOrRecolouredPicture) {
+TEST(Pictures2x, TheFidelityMeasureTellsAMovedOrRecolouredPicture)
+{
     const Pic one = load("tile_lit_17.bmp");
     auto make_2x = [&](const std::function<Rgb(int, int)>& colour_at) {
-        Pic two{2 * one.width, 2 * one.height, std::vector<std::uint32_t>(4 * one.pixels.size())};
+        Pic two { 2 * one.width, 2 * one.height, std::vector<std::uint32_t>(4 * one.pixels.size()) };
         for (int y = 0; y < two.height; ++y)
             for (int x = 0; x < two.width; ++x) {
                 const Rgb c = colour_at(x / 2, y / 2);
-                two.pixels[static_cast<std::size_t>(y) * two.width + x] =
-                    static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+                two.pixels[static_cast<std::size_t>(y) * two.width + x]
+                    = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
             }
         return two;
     };
@@ -723,7 +800,7 @@ TEST(Pictures2x, TheFidelityMeasureTellsAMovedOrRecolouredPicture) {
     EXPECT_GT(moved.worst(), kFidelityLevels);
     const Fidelity recoloured = fidelity(one, make_2x([&](int x, int y) {
         const Rgb c = one.at(x, y);
-        return c == kBlack ? Rgb{0, 0, 40} : c;  // the chip drawn dark blue
+        return c == kBlack ? Rgb { 0, 0, 40 } : c; // the chip drawn dark blue
     }));
     EXPECT_GT(recoloured.worst(), kFidelityLevels);
 }
@@ -740,16 +817,17 @@ TEST(Pictures2x, TheFidelityMeasureTellsAMovedOrRecolouredPicture) {
 // shape, a letter moved by a pixel) changes solid pixels by far more levels,
 // or on far more bytes.
 constexpr int kRedrawLevels = 24;
-constexpr double kRedrawShare = 0.02;  // of a picture's bytes, and at least...
-constexpr int kRedrawBytes = 64;       // ...this many on the smallest pictures
+constexpr double kRedrawShare = 0.02; // of a picture's bytes, and at least...
+constexpr int kRedrawBytes = 64;      // ...this many on the smallest pictures
 
 struct Difference {
     bool same_header = true;
-    int bytes = 0;    // bytes that differ
-    int largest = 0;  // the largest difference of one byte, in levels
+    int bytes = 0;   // bytes that differ
+    int largest = 0; // the largest difference of one byte, in levels
 };
 
-Difference compare_bmp(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+Difference compare_bmp(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
     Difference d;
     constexpr std::size_t header = 54;
     if (a.size() != b.size() || a.size() < header || !std::equal(a.begin(), a.begin() + header, b.begin())) {
@@ -764,12 +842,14 @@ Difference compare_bmp(const std::vector<std::uint8_t>& a, const std::vector<std
     return d;
 }
 
-bool within_redraw(const Difference& d, std::size_t picture_bytes) {
+bool within_redraw(const Difference& d, std::size_t picture_bytes)
+{
     const int allowed = std::max(kRedrawBytes, static_cast<int>(kRedrawShare * static_cast<double>(picture_bytes)));
     return d.same_header && d.largest <= kRedrawLevels && d.bytes <= allowed;
 }
 
-TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange) {
+TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange)
+{
     const auto tile = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "tile_lit_17.bmp");
     ASSERT_GT(tile.size(), 54u);
     struct Case {
@@ -777,22 +857,25 @@ TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange) {
         std::function<void(std::vector<std::uint8_t>&)> change;
         bool passes;
     };
-    const std::vector<Case> cases{
-        {"unchanged", [](auto&) {}, true},
-        {"a few edge bytes off by a few levels",
-         [](auto& b) {
-             for (std::size_t i = 54; i < 54 + 60; i += 3) b[i] = static_cast<std::uint8_t>(b[i] ^ 0x07);
-         },
-         true},
-        {"one byte off by a whole step", [](auto& b) { b[200] = static_cast<std::uint8_t>(b[200] ^ 0x80); }, false},
-        {"a row of pixels recoloured slightly",
-         [](auto& b) {
-             for (std::size_t i = 54 + 36 * 10; i < 54 + 36 * 11; ++i) b[i] = static_cast<std::uint8_t>(b[i] ^ 0x04);
-             for (std::size_t i = 54 + 36 * 12; i < 54 + 36 * 16; ++i) b[i] = static_cast<std::uint8_t>(b[i] ^ 0x04);
-         },
-         false},
-        {"another size", [](auto& b) { b.push_back(0); }, false},
-        {"another header", [](auto& b) { b[18] ^= 1; }, false},
+    const std::vector<Case> cases {
+        { "unchanged", [](auto&) {}, true },
+        { "a few edge bytes off by a few levels",
+            [](auto& b) {
+                for (std::size_t i = 54; i < 54 + 60; i += 3)
+                    b[i] = static_cast<std::uint8_t>(b[i] ^ 0x07);
+            },
+            true },
+        { "one byte off by a whole step", [](auto& b) { b[200] = static_cast<std::uint8_t>(b[200] ^ 0x80); }, false },
+        { "a row of pixels recoloured slightly",
+            [](auto& b) {
+                for (std::size_t i = 54 + 36 * 10; i < 54 + 36 * 11; ++i)
+                    b[i] = static_cast<std::uint8_t>(b[i] ^ 0x04);
+                for (std::size_t i = 54 + 36 * 12; i < 54 + 36 * 16; ++i)
+                    b[i] = static_cast<std::uint8_t>(b[i] ^ 0x04);
+            },
+            false },
+        { "another size", [](auto& b) { b.push_back(0); }, false },
+        { "another header", [](auto& b) { b[18] ^= 1; }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -806,14 +889,18 @@ TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange) {
 // runs. Windows and web builds check the same committed pictures above.
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
-std::string command_output(const std::string& command) {
+std::string command_output(const std::string& command)
+{
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        if (pclose(pipe) != 0) return {};
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        if (pclose(pipe) != 0)
+            return {};
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
     return out;
 }
 
@@ -821,7 +908,8 @@ std::string command_output(const std::string& command) {
 // pictures were made with (assets/made_with.txt); within the redraw tolerance
 // where the libraries differ, so that another Debian release still checks
 // every picture without failing on its rasteriser.
-TEST(PictureGenerator, ReproducesTheCommittedPictures) {
+TEST(PictureGenerator, ReproducesTheCommittedPictures)
+{
     const std::string generator = PICTURE_GEN_PATH;
     if (generator.empty()) {
         // Continuous integration must run this check, not quietly pass it by.
@@ -833,7 +921,8 @@ TEST(PictureGenerator, ReproducesTheCommittedPictures) {
     }
     const auto recorded_bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "made_with.txt");
     std::string recorded(recorded_bytes.begin(), recorded_bytes.end());
-    while (!recorded.empty() && (recorded.back() == '\n' || recorded.back() == '\r')) recorded.pop_back();
+    while (!recorded.empty() && (recorded.back() == '\n' || recorded.back() == '\r'))
+        recorded.pop_back();
     ASSERT_FALSE(recorded.empty()) << "assets/made_with.txt names no libraries";
     const std::string running = command_output("'" + generator + "' --libraries");
     ASSERT_FALSE(running.empty()) << generator << " --libraries failed";
@@ -841,41 +930,44 @@ TEST(PictureGenerator, ReproducesTheCommittedPictures) {
     RecordProperty("libraries", running);
     if (!exact)
         std::printf("pictures made with %s, generator runs with %s: compared within the redraw tolerance\n",
-                    recorded.c_str(), running.c_str());
+            recorded.c_str(), running.c_str());
 
     std::string scratch = (fs::temp_directory_path() / "pictures_test.XXXXXX").string();
     ASSERT_NE(mkdtemp(scratch.data()), nullptr);
     // Each density into a directory of its own, against assets/ and assets/2x/.
-    for (const int density : {1, 2}) {
-    SCOPED_TRACE("density " + std::to_string(density));
-    const fs::path out = fs::path(scratch) / std::to_string(density);
-    const fs::path committed_dir = density == 1 ? fs::path(PICTURES_ASSETS_DIR) : fs::path(PICTURES_ASSETS_DIR) / "2x";
-    const std::string command =
-        "'" + generator + "' --density " + std::to_string(density) + " '" + out.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const int density : { 1, 2 }) {
+        SCOPED_TRACE("density " + std::to_string(density));
+        const fs::path out = fs::path(scratch) / std::to_string(density);
+        const fs::path committed_dir
+            = density == 1 ? fs::path(PICTURES_ASSETS_DIR) : fs::path(PICTURES_ASSETS_DIR) / "2x";
+        const std::string command
+            = "'" + generator + "' --density " + std::to_string(density) + " '" + out.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    std::set<std::string> made;
-    for (const auto& entry : fs::directory_iterator(out)) made.insert(entry.path().filename().string());
-    std::set<std::string> expected;
-    for (const Size& s : every_picture()) expected.insert(s.name);
-    EXPECT_EQ(made, expected);
-    for (const std::string& name : expected) {
-        SCOPED_TRACE(name);
-        const auto now = read_bytes(out / name);
-        const auto committed = read_bytes(committed_dir / name);
-        if (exact) {
-            EXPECT_TRUE(now == committed)
-                << committed_dir / name << " differs from what picture_gen draws now; regenerate the pictures";
-        } else {
-            const Difference d = compare_bmp(now, committed);
-            EXPECT_TRUE(within_redraw(d, committed.size()))
-                << committed_dir / name << " differs by more than another rasteriser explains: " << d.bytes
-                << " bytes, up to " << d.largest << " levels" << (d.same_header ? "" : " (size or header differ)");
+        std::set<std::string> made;
+        for (const auto& entry : fs::directory_iterator(out))
+            made.insert(entry.path().filename().string());
+        std::set<std::string> expected;
+        for (const Size& s : every_picture())
+            expected.insert(s.name);
+        EXPECT_EQ(made, expected);
+        for (const std::string& name : expected) {
+            SCOPED_TRACE(name);
+            const auto now = read_bytes(out / name);
+            const auto committed = read_bytes(committed_dir / name);
+            if (exact) {
+                EXPECT_TRUE(now == committed)
+                    << committed_dir / name << " differs from what picture_gen draws now; regenerate the pictures";
+            } else {
+                const Difference d = compare_bmp(now, committed);
+                EXPECT_TRUE(within_redraw(d, committed.size()))
+                    << committed_dir / name << " differs by more than another rasteriser explains: " << d.bytes
+                    << " bytes, up to " << d.largest << " levels" << (d.same_header ? "" : " (size or header differ)");
+            }
         }
-    }
     }
     fs::remove_all(scratch);
 }
 #endif
 
-}  // namespace
+} // namespace

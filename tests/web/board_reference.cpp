@@ -40,8 +40,9 @@ int main(int argc, char** argv)
         row.clear();
         for (int x = 0; x < screen.width(); ++x) {
             std::uint32_t pixel = screen.row(y)[x]; // 0x00RRGGBB
-            row.insert(row.end(), { static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
-                                      static_cast<unsigned char>(pixel) });
+            row.insert(row.end(),
+                { static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                    static_cast<unsigned char>(pixel) });
         }
         std::fwrite(row.data(), 1, row.size(), file);
     }

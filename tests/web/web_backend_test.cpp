@@ -81,7 +81,11 @@ public:
 
 class WebBackend : public testing::Test {
 protected:
-    WebBackend() { fake_reset(); fake_set_now(1000.0, 0.0); }
+    WebBackend()
+    {
+        fake_reset();
+        fake_set_now(1000.0, 0.0);
+    }
 };
 
 TEST_F(WebBackend, ClocksAreThePagesPerformanceNowAndDateNow)
@@ -118,7 +122,8 @@ TEST_F(WebBackend, PresentsOnlyTheChangedRectangleAsOpaqueRgba)
     Presented first = presented(0);
     EXPECT_EQ((std::vector<int> { first.x, first.y, first.w, first.h }), (std::vector<int> { 0, 0, 8, 4 }))
         << "the first paint covers the whole board";
-    EXPECT_EQ((std::vector<int>(first.rgba.begin(), first.rgba.begin() + 4)), (std::vector<int> { 128, 128, 128, 255 }));
+    EXPECT_EQ(
+        (std::vector<int>(first.rgba.begin(), first.rgba.begin() + 4)), (std::vector<int> { 128, 128, 128, 255 }));
 
     fw::Framebuffer frame(8, 4);
     frame.fill_rect(frame.bounds(), Rgb { 128, 128, 128 }, frame.bounds());
@@ -147,7 +152,8 @@ TEST_F(WebBackend, ATallRectangleGoesInStripsOfSixteenRows)
     int const heights[] = { 16, 16, 8 };
     for (int i = 0; i < 3; ++i) {
         Presented strip = presented(i);
-        EXPECT_EQ((std::vector<int> { strip.x, strip.y, strip.w, strip.h }), (std::vector<int> { 0, tops[i], 3, heights[i] }));
+        EXPECT_EQ((std::vector<int> { strip.x, strip.y, strip.w, strip.h }),
+            (std::vector<int> { 0, tops[i], 3, heights[i] }));
     }
 }
 

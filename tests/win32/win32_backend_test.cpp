@@ -72,8 +72,7 @@ protected:
 
     void drain()
     {
-        while (next_input()) {
-        }
+        while (next_input()) {}
     }
 
     // Runs the application's turns until `done` or `limit_ms` have passed;
@@ -228,8 +227,8 @@ TEST_F(Win32Board, TheClientAreaShowsTheFrameworksPointerShape)
         SCOPED_TRACE(c.name);
         SetCursor(nullptr);
         m_backend.set_cursor(c.cursor);
-        LRESULT handled = SendMessageW(m_window, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_window),
-            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        LRESULT handled = SendMessageW(
+            m_window, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         EXPECT_TRUE(handled);
         EXPECT_EQ(GetCursor(), c.expected);
     }
@@ -257,9 +256,9 @@ TEST_F(Win32Board, APartialPresentLandsInItsPlace)
     COLORREF const red = RGB(255, 0, 0);
     COLORREF const blue = RGB(0, 0, 255);
     Probe const probes[] = {
-        { 100, 20, red }, { 129, 29, red }, { 115, 25, red }, // corners and middle
+        { 100, 20, red }, { 129, 29, red }, { 115, 25, red },                      // corners and middle
         { 99, 20, blue }, { 130, 29, blue }, { 100, 19, blue }, { 129, 30, blue }, // just outside
-        { 115, 226 - 25, blue }, // the mirrored place
+        { 115, 226 - 25, blue },                                                   // the mirrored place
     };
     for (auto const& p : probes) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
@@ -304,10 +303,8 @@ TEST_F(Win32Board, AMaximiseOrMinimiseIsUndone)
         { "ShowWindow maximise", [](HWND w) { ShowWindow(w, SW_MAXIMIZE); } },
         { "ShowWindow minimise", [](HWND w) { ShowWindow(w, SW_MINIMIZE); } },
         { "shown minimised, not activated", [](HWND w) { ShowWindow(w, SW_SHOWMINNOACTIVE); } },
-        { "maximise from the window menu or keyboard",
-            [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0); } },
-        { "minimise from the window menu or keyboard",
-            [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); } },
+        { "maximise from the window menu or keyboard", [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0); } },
+        { "minimise from the window menu or keyboard", [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,8 +27,8 @@ struct BakedGlyph {
     std::size_t offset;
 };
 
-bool bake_face(FT_Library library, char const* path, int pixel_size, int density, std::string const& name,
-    std::ostream& out)
+bool bake_face(
+    FT_Library library, char const* path, int pixel_size, int density, std::string const& name, std::ostream& out)
 {
     FT_Face face = nullptr;
     if (FT_New_Face(library, path, 0, &face) != 0) {
@@ -84,8 +84,8 @@ bool bake_face(FT_Library library, char const* path, int pixel_size, int density
     for (auto const& g : glyphs)
         out << "    { " << g.advance << ", " << g.left << ", " << g.top << ", " << g.width << ", " << g.height << ", "
             << g.offset << " },\n";
-    out << "};\n\nFaceData const " << name << " { " << ascent << ", " << ascent + descent << ", " << first_char
-        << ", " << last_char << ", " << name << "_glyphs, " << name << "_coverage };\n\n";
+    out << "};\n\nFaceData const " << name << " { " << ascent << ", " << ascent + descent << ", " << first_char << ", "
+        << last_char << ", " << name << "_glyphs, " << name << "_coverage };\n\n";
     return true;
 }
 

@@ -134,7 +134,8 @@ int main(int argc, char** argv)
     std::int32_t out_rows = rows * scale;
     Bytes raw;
     for (std::int32_t y = 0; y < out_rows; ++y) {
-        std::uint32_t const* source = pixels.data() + static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(width);
+        std::uint32_t const* source
+            = pixels.data() + static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(width);
         raw.push_back(0);
         int filled = 0; // bits used in the last byte of an indexed row
         for (std::int32_t x = 0; x < out_width; ++x) {
@@ -143,7 +144,8 @@ int main(int argc, char** argv)
                 raw.insert(raw.end(), { std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb) });
                 continue;
             }
-            auto index = static_cast<std::uint8_t>(std::lower_bound(palette.begin(), palette.end(), rgb) - palette.begin());
+            auto index
+                = static_cast<std::uint8_t>(std::lower_bound(palette.begin(), palette.end(), rgb) - palette.begin());
             if (filled == 0)
                 raw.push_back(0);
             filled += bits;

@@ -16,19 +16,22 @@ constexpr int kHeight = 21;
 
 // Glow strength 0..1 to colour. The black label glows white next to its
 // letters, through light grey, into black; the others in their glow colour.
-Rgb glow_colour(const BetWell& bet, double strength) {
+Rgb glow_colour(const BetWell& bet, double strength)
+{
     strength = std::clamp(strength, 0.0, 1.0);
-    if (bet.glow == Rgb{255, 255, 255}) {
+    if (bet.glow == Rgb { 255, 255, 255 }) {
         constexpr double knee = 0.7;
-        if (strength < knee) return mix(Rgb{0, 0, 0}, grey(207), strength / knee);
+        if (strength < knee)
+            return mix(Rgb { 0, 0, 0 }, grey(207), strength / knee);
         return mix(grey(207), grey(255), (strength - knee) / (1.0 - knee));
     }
-    return mix(Rgb{0, 0, 0}, bet.glow, strength);
+    return mix(Rgb { 0, 0, 0 }, bet.glow, strength);
 }
 
-}  // namespace
+} // namespace
 
-Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density) {
+Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density)
+{
     const int w = kWidth * density, h = kHeight * density;
     const double d = density;
     TextFit fit;
@@ -43,27 +46,29 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density) {
     const Mask::Box ink = letters.ink_box();
 
     // The plate: a rounded slab just larger than the label, softened.
-    const Mask plate = blurred(render(w, h, [&](cairo_t* cr) {
-        const double left = ink.left - 2.5 * d, top = ink.top - 1.5 * d;
-        const double right = ink.right + 1 + 2.5 * d, bottom = ink.bottom + 1 + 1.5 * d;
-        const double r = 3.0 * d;
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
-        cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
-        cairo_arc(cr, left + r, bottom - r, r, M_PI / 2, M_PI);
-        cairo_arc(cr, left + r, top + r, r, M_PI, 3 * M_PI / 2);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-    }), 1.4 * d);
+    const Mask plate = blurred(render(w, h,
+                                   [&](cairo_t* cr) {
+                                       const double left = ink.left - 2.5 * d, top = ink.top - 1.5 * d;
+                                       const double right = ink.right + 1 + 2.5 * d, bottom = ink.bottom + 1 + 1.5 * d;
+                                       const double r = 3.0 * d;
+                                       cairo_new_sub_path(cr);
+                                       cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
+                                       cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
+                                       cairo_arc(cr, left + r, bottom - r, r, M_PI / 2, M_PI);
+                                       cairo_arc(cr, left + r, top + r, r, M_PI, 3 * M_PI / 2);
+                                       cairo_close_path(cr);
+                                       cairo_fill(cr);
+                                   }),
+        1.4 * d);
     const Mask halo = blurred(letters, 1.1 * d);
 
-    Picture badge(w, h, Rgb{0, 0, 0});
+    Picture badge(w, h, Rgb { 0, 0, 0 });
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Nothing glows on the outermost pixels: the badge's black edge
             // meets the black of the well it lies in. The distance is in
             // 96-ppi pixels, from the pixel's centre less half a pixel.
-            const int edge = std::min({x, w - 1 - x, y, h - 1 - y});
+            const int edge = std::min({ x, w - 1 - x, y, h - 1 - y });
             const double fade = std::clamp(((edge + 0.5) / d - 0.5) / 3.0, 0.0, 1.0);
             const double strength = std::min(1.0, 0.82 * plate.at(x, y) + 0.9 * halo.at(x, y)) * fade;
             badge.set(x, y, glow_colour(bet, strength));
@@ -72,4 +77,4 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density) {
     return badge;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen

@@ -14,12 +14,13 @@ namespace {
 
 constexpr int kWidth = 456;
 constexpr int kHeight = 80;
-constexpr int kBandRight = 441;   // last column of the band
-constexpr int kBandBottom = 52;   // last row of the band
+constexpr int kBandRight = 441; // last column of the band
+constexpr int kBandBottom = 52; // last row of the band
 const Rgb kBannerGround = grey(153);
-const Rgb kOutline{191, 190, 190};
+const Rgb kOutline { 191, 190, 190 };
 
-double smoothstep(double e0, double e1, double v) {
+double smoothstep(double e0, double e1, double v)
+{
     const double t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
@@ -29,13 +30,14 @@ double smoothstep(double e0, double e1, double v) {
 struct LogoWord {
     const Font& font;
     const char* text;
-    TextFit inner;       // where the dark letters go
-    double outline_px;   // outline thickness outside the letters
+    TextFit inner;     // where the dark letters go
+    double outline_px; // outline thickness outside the letters
 };
 
 // Places and sizes in the fit and outline are the picture's own pixels; the
 // rough edge's noise is laid out in 96-ppi pixels.
-void paint_logo_word(Picture& banner, const LogoWord& word, std::uint64_t seed, int density) {
+void paint_logo_word(Picture& banner, const LogoWord& word, std::uint64_t seed, int density)
+{
     const int w = banner.width(), h = banner.height();
     const double d = density;
     const TextPlacement at = fit_text(word.font, word.text, word.inner);
@@ -75,15 +77,17 @@ void paint_logo_word(Picture& banner, const LogoWord& word, std::uint64_t seed, 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double a = letters.at(x, y);
-            if (a <= 0.0) continue;
+            if (a <= 0.0)
+                continue;
             const double t = (y - ink.top) / std::max(1.0, double(ink.height()));
             banner.set(x, y, mix(banner.at(x, y), mix(grey(58), grey(14), std::sqrt(t)), a));
         }
 }
 
-}  // namespace
+} // namespace
 
-Picture draw_banner(const Fonts& fonts, int density) {
+Picture draw_banner(const Fonts& fonts, int density)
+{
     const int w = kWidth * density, h = kHeight * density;
     const double d = density;
     Picture banner(w, h, kBannerGround);
@@ -94,14 +98,15 @@ Picture draw_banner(const Fonts& fonts, int density) {
     Prng grain(0x42616E6E65724261ull);
     constexpr int kBandWidth = kBandRight + 1, kBandHeight = kBandBottom + 1;
     std::vector<double> speckle(static_cast<std::size_t>(kBandWidth) * kBandHeight);
-    for (double& fine : speckle) fine = (grain.unit() + grain.unit() + grain.unit()) / 3.0 - 0.5;  // -0.5..0.5
+    for (double& fine : speckle)
+        fine = (grain.unit() + grain.unit() + grain.unit()) / 3.0 - 0.5; // -0.5..0.5
     const std::vector<int> jitter = block_jitter(kBandWidth, kBandHeight, density, 9, 0x42616E64ull);
     for (int y = 0; y < kBandHeight * density; ++y)
         for (int x = 0; x < kBandWidth * density; ++x) {
             const double fine = speckle[static_cast<std::size_t>(y / density) * kBandWidth + x / density];
             const double mottle = value_noise(0x6D6F74746C65ull, (x + 0.5) / d - 0.5, (y + 0.5) / d - 0.5, 7.0);
-            const double level = 32.0 + 58.0 * fine + 7.0 * mottle +
-                                 jitter[static_cast<std::size_t>(y) * kBandWidth * density + x];
+            const double level
+                = 32.0 + 58.0 * fine + 7.0 * mottle + jitter[static_cast<std::size_t>(y) * kBandWidth * density + x];
             banner.set(x, y, grey(std::clamp(static_cast<int>(std::lround(level)), 0, 63)));
         }
 
@@ -113,8 +118,8 @@ Picture draw_banner(const Fonts& fonts, int density) {
             const double down = (by - kBandBottom - 1) / 10.5;
             const double fall = std::pow(std::max(0.0, 1.0 - down), 2.2);
             const double ends = smoothstep(-2.0, 8.0, bx) * (1.0 - smoothstep(425.0, 435.0, bx));
-            const double shade = 0.74 * fall * ends;  // 0.74 of the ground's 153 leaves 40
-            banner.set(x, y, mix(banner.at(x, y), Rgb{0, 0, 0}, shade));
+            const double shade = 0.74 * fall * ends; // 0.74 of the ground's 153 leaves 40
+            banner.set(x, y, mix(banner.at(x, y), Rgb { 0, 0, 0 }, shade));
         }
 
     // The logotype: the name, then the larger version numeral hanging below
@@ -128,8 +133,8 @@ Picture draw_banner(const Fonts& fonts, int density) {
     name.bottom = 39;
     name.min_width = 205;
     name.tracking = 0.01;
-    paint_logo_word(banner, {fonts.logotype, "Morvane", at_density(name, density), kNameOutline}, 0x4E616D65ull,
-                    density);
+    paint_logo_word(
+        banner, { fonts.logotype, "Morvane", at_density(name, density), kNameOutline }, 0x4E616D65ull, density);
 
     TextFit numeral;
     numeral.left = 229;
@@ -138,8 +143,8 @@ Picture draw_banner(const Fonts& fonts, int density) {
     numeral.bottom = 57;
     numeral.min_width = 23;
     numeral.tracking = -0.1;
-    paint_logo_word(banner, {fonts.digits, "3.0", at_density(numeral, density), kNameOutline}, 0x56657273ull,
-                    density);
+    paint_logo_word(
+        banner, { fonts.digits, "3.0", at_density(numeral, density), kNameOutline }, 0x56657273ull, density);
 
     // The line of text at the right, orange, 11 pixels high.
     TextFit line;
@@ -148,9 +153,8 @@ Picture draw_banner(const Fonts& fonts, int density) {
     line.top = 36;
     line.bottom = 46;
     line.min_width = 92;
-    banner.paint(text_mask(w, h, fonts.bold_sans, "Even-money advisor", at_density(line, density)),
-                 Rgb{255, 96, 0});
+    banner.paint(text_mask(w, h, fonts.bold_sans, "Even-money advisor", at_density(line, density)), Rgb { 255, 96, 0 });
     return banner;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen

@@ -28,14 +28,16 @@ struct EdgeProbe {
     double facing;
 };
 
-EdgeProbe bar_probe(double x, double y) {
+EdgeProbe bar_probe(double x, double y)
+{
     const double cx = std::clamp(x, kBarLeft + kBarRadius, kBarRight - kBarRadius);
     const double dx = x - cx, dy = y - kBarMidY;
     const double dist = std::hypot(dx, dy);
-    return {kBarRadius - dist, dist > 0.0 ? dy / dist : 0.0};
+    return { kBarRadius - dist, dist > 0.0 ? dy / dist : 0.0 };
 }
 
-double smoothstep(double e0, double e1, double v) {
+double smoothstep(double e0, double e1, double v)
+{
     const double t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
@@ -43,15 +45,22 @@ double smoothstep(double e0, double e1, double v) {
 // The bevel of the bar's edge: a light line along the top, three thin lines
 // along the bottom, the lightest innermost. Returns the face level where
 // the bevel is not.
-Rgb bevel(double depth, double facing, Rgb face) {
+Rgb bevel(double depth, double facing, Rgb face)
+{
     Rgb top = face;
-    if (depth < 1.0) top = grey(197);
-    else if (depth < 2.0) top = mix(face, grey(197), 0.22);
+    if (depth < 1.0)
+        top = grey(197);
+    else if (depth < 2.0)
+        top = mix(face, grey(197), 0.22);
     Rgb bottom = face;
-    if (depth < 1.0) bottom = grey(92);
-    else if (depth < 2.0) bottom = grey(116);
-    else if (depth < 3.0) bottom = grey(150);
-    else if (depth < 4.0) bottom = mix(face, grey(150), 0.18);
+    if (depth < 1.0)
+        bottom = grey(92);
+    else if (depth < 2.0)
+        bottom = grey(116);
+    else if (depth < 3.0)
+        bottom = grey(150);
+    else if (depth < 4.0)
+        bottom = mix(face, grey(150), 0.18);
     return mix(top, bottom, smoothstep(-0.35, 0.35, facing));
 }
 
@@ -65,41 +74,56 @@ struct Hollow {
 };
 
 struct RoundedWell final : Hollow {
-    double left, top, right, bottom, radius;  // pixel edges
+    double left, top, right, bottom, radius; // pixel edges
     RoundedWell(int col_left, int col_right, int row_top, int row_bottom, double r)
-        : left(col_left), top(row_top), right(col_right + 1.0), bottom(row_bottom + 1.0), radius(r) {}
-    EdgeProbe probe(double x, double y) const override {
+        : left(col_left)
+        , top(row_top)
+        , right(col_right + 1.0)
+        , bottom(row_bottom + 1.0)
+        , radius(r)
+    {
+    }
+    EdgeProbe probe(double x, double y) const override
+    {
         const double cx = std::clamp(x, left + radius, right - radius);
         const double cy = std::clamp(y, top + radius, bottom - radius);
         const double dx = x - cx, dy = y - cy;
         const double dist = std::hypot(dx, dy);
-        if (dist > 0.0) return {dist - radius, dy / dist};
+        if (dist > 0.0)
+            return { dist - radius, dy / dist };
         // Inside the core rectangle: distance to the nearest straight edge.
-        const double inward = std::min({x - left, right - x, y - top, bottom - y});
-        return {-inward - radius, 0.0};
+        const double inward = std::min({ x - left, right - x, y - top, bottom - y });
+        return { -inward - radius, 0.0 };
     }
 };
 
 struct Disc final : Hollow {
     double cx, cy, rx, ry;
     Disc(int col_left, int col_right, int row_top, int row_bottom)
-        : cx((col_left + col_right + 1) / 2.0), cy((row_top + row_bottom + 1) / 2.0),
-          rx((col_right + 1 - col_left) / 2.0), ry((row_bottom + 1 - row_top) / 2.0) {}
-    EdgeProbe probe(double x, double y) const override {
+        : cx((col_left + col_right + 1) / 2.0)
+        , cy((row_top + row_bottom + 1) / 2.0)
+        , rx((col_right + 1 - col_left) / 2.0)
+        , ry((row_bottom + 1 - row_top) / 2.0)
+    {
+    }
+    EdgeProbe probe(double x, double y) const override
+    {
         const double dx = x - cx, dy = y - cy;
         const double g = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) - 1.0;
         const double gx = 2.0 * dx / (rx * rx), gy = 2.0 * dy / (ry * ry);
         const double len = std::hypot(gx, gy);
-        if (len == 0.0) return {-std::min(rx, ry), 0.0};
-        return {g / len, gy / len};
+        if (len == 0.0)
+            return { -std::min(rx, ry), 0.0 };
+        return { g / len, gy / len };
     }
 };
 
 Rgb rim_colour(double facing) { return mix(grey(88), grey(142), smoothstep(-0.6, 0.6, facing)); }
 
-}  // namespace
+} // namespace
 
-Picture draw_footer(const Fonts& fonts, int density) {
+Picture draw_footer(const Fonts& fonts, int density)
+{
     const int w = kWidth * density, h = kHeight * density;
     const double d = density;
     Picture strip(w, h, kGround);
@@ -114,22 +138,26 @@ Picture draw_footer(const Fonts& fonts, int density) {
         for (int x = 0; x < kWidth; ++x) {
             const double u = grain.unit();
             const double sheen = 0.18 * (1.0 - smoothstep(4.0, 20.0, y));
-            levels[static_cast<std::size_t>(y) * kWidth + x] =
-                1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
+            levels[static_cast<std::size_t>(y) * kWidth + x]
+                = 1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
         }
     const std::vector<int> jitter = block_jitter(kWidth, kHeight, density, 6, 0x466F6F74ull);
     constexpr int kSub = 4;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int level = std::clamp(levels[static_cast<std::size_t>(y / density) * kWidth + x / density] +
-                                             jitter[static_cast<std::size_t>(y) * w + x], 1, 53);
+            const int level = std::clamp(levels[static_cast<std::size_t>(y / density) * kWidth + x / density]
+                    + jitter[static_cast<std::size_t>(y) * w + x],
+                1, 53);
             const EdgeProbe centre = bar_probe((x + 0.5) / d, (y + 0.5) / d);
-            if (centre.depth < -1.0) continue;
+            if (centre.depth < -1.0)
+                continue;
             int inside = 0;
             for (int sy = 0; sy < kSub; ++sy)
                 for (int sx = 0; sx < kSub; ++sx)
-                    if (bar_probe((x + (sx + 0.5) / kSub) / d, (y + (sy + 0.5) / kSub) / d).depth > 0.0) ++inside;
-            if (inside == 0) continue;
+                    if (bar_probe((x + (sx + 0.5) / kSub) / d, (y + (sy + 0.5) / kSub) / d).depth > 0.0)
+                        ++inside;
+            if (inside == 0)
+                continue;
             const Rgb surface = bevel(std::max(centre.depth, 0.0), centre.facing, grey(level));
             strip.set(x, y, mix(kGround, surface, inside / double(kSub * kSub)));
         }
@@ -144,7 +172,7 @@ Picture draw_footer(const Fonts& fonts, int density) {
             for (int x = 0; x < w; ++x) {
                 const EdgeProbe e = hollow->probe((x + 0.5) / d, (y + 0.5) / d);
                 if (e.depth <= 0.0) {
-                    strip.set(x, y, Rgb{0, 0, 0});
+                    strip.set(x, y, Rgb { 0, 0, 0 });
                 } else if (e.depth < 1.6) {
                     const double rim = e.depth < 1.0 ? 1.0 : 1.0 - (e.depth - 1.0) / 0.6;
                     strip.set(x, y, mix(strip.at(x, y), rim_colour(e.facing), rim));
@@ -166,4 +194,4 @@ Picture draw_footer(const Fonts& fonts, int density) {
     return strip;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen

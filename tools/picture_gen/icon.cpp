@@ -1,7 +1,7 @@
 // The application icon: the product emblem, a chip with an "M" on its face,
 // white on black, in the colours of the 16-colour VGA palette only.
-#include <cairo.h>
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 
 #include "pictures.h"
@@ -14,22 +14,28 @@ constexpr int kSize = 32;
 
 // Anti-aliasing steps that the 16-colour palette holds: black, dark grey,
 // light grey and white.
-Rgb vga_grey(double coverage) {
-    if (coverage < 0.22) return grey(0);
-    if (coverage < 0.58) return grey(128);
-    if (coverage < 0.86) return grey(192);
+Rgb vga_grey(double coverage)
+{
+    if (coverage < 0.22)
+        return grey(0);
+    if (coverage < 0.58)
+        return grey(128);
+    if (coverage < 0.86)
+        return grey(192);
     return grey(255);
 }
 
-}  // namespace
+} // namespace
 
-Picture draw_icon(const Fonts& fonts, int density) {
+Picture draw_icon(const Fonts& fonts, int density)
+{
     const int size = kSize * density;
-    constexpr double c = kSize / 2.0;  // the drawing's own units: 96-ppi pixels
+    constexpr double c = kSize / 2.0; // the drawing's own units: 96-ppi pixels
     // A chip seen from above: a white disc with eight notches in its edge,
     // a black face inside a thin white inlay ring.
     const Mask chip = render(size, size, [&](cairo_t* cr) {
-        if (density != 1) cairo_scale(cr, density, density);
+        if (density != 1)
+            cairo_scale(cr, density, density);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_arc(cr, c, c, 15.6, 0, 2 * M_PI);
         cairo_new_sub_path(cr);
@@ -60,11 +66,11 @@ Picture draw_icon(const Fonts& fonts, int density) {
     letter.embolden = 0.4;
     const Mask emblem = text_mask(size, size, fonts.digits, "M", at_density(letter, density));
 
-    Picture icon(size, size, Rgb{0, 0, 0});
+    Picture icon(size, size, Rgb { 0, 0, 0 });
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             icon.set(x, y, vga_grey(std::max(chip.at(x, y), emblem.at(x, y))));
     return icon;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen

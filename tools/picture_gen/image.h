@@ -26,12 +26,12 @@ public:
     Mask(int width, int height);
     int width() const { return m_width; }
     int height() const { return m_height; }
-    double at(int x, int y) const;  // 0 outside the mask
+    double at(int x, int y) const; // 0 outside the mask
     double& ref(int x, int y) { return m_cells[static_cast<std::size_t>(y) * m_width + x]; }
 
     // Ink box of the pixels whose coverage exceeds `threshold`; empty when none.
     struct Box {
-        int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+        int left = 0, top = 0, right = -1, bottom = -1; // inclusive
         bool empty() const { return right < left; }
         int width() const { return right - left + 1; }
         int height() const { return bottom - top + 1; }
@@ -61,7 +61,7 @@ public:
     // Paints `colour` over the picture with the mask's coverage as opacity;
     // the mask's (0,0) lies on the picture's (at_x, at_y).
     void paint(Mask const& mask, Rgb colour, int at_x = 0, int at_y = 0);
-    void fill_rect(int left, int top, int right, int bottom, Rgb colour);  // inclusive
+    void fill_rect(int left, int top, int right, int bottom, Rgb colour); // inclusive
 
     // Uncompressed 24-bit BMP: BITMAPINFOHEADER, bottom-up rows padded to 4 bytes.
     std::vector<std::uint8_t> bmp_bytes() const;

@@ -10,7 +10,8 @@
 #include "pictures.h"
 #include "raster.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace picture_gen;
     auto usage = [&] {
         std::fprintf(stderr, "usage: %s [--density 1|2] OUTPUT_DIRECTORY | --libraries\n", argv[0]);
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     int density = 1;
     if (argc == 4 && std::string(argv[1]) == "--density") {
         const std::string value = argv[2];
-        if (value != "1" && value != "2") return usage();
+        if (value != "1" && value != "2")
+            return usage();
         density = value == "2" ? 2 : 1;
     } else if (argc != 2) {
         return usage();
@@ -32,9 +34,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path out = argv[argc - 1];
         std::filesystem::create_directories(out);
         const Fonts fonts;
-        auto save = [&](const Picture& picture, const std::string& name) {
-            picture.write_bmp((out / name).string());
-        };
+        auto save = [&](const Picture& picture, const std::string& name) { picture.write_bmp((out / name).string()); };
         save(draw_banner(fonts, density), "banner.bmp");
         save(draw_footer(fonts, density), "footer.bmp");
         for (int number = 0; number <= 36; ++number)

@@ -8,10 +8,14 @@ namespace picture_gen {
 
 class Prng {
 public:
-    explicit Prng(std::uint64_t seed) : state_(seed) {}
+    explicit Prng(std::uint64_t seed)
+        : state_(seed)
+    {
+    }
 
     // SplitMix64 step.
-    std::uint64_t next() {
+    std::uint64_t next()
+    {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -25,16 +29,17 @@ private:
     std::uint64_t state_;
 };
 
-}  // namespace picture_gen
+} // namespace picture_gen
 
 namespace picture_gen {
 
 // Smooth value noise in -1..1 with features about `cell` pixels across:
 // seeded lattice values, blended with a smoothstep.
-inline double value_noise(std::uint64_t seed, double x, double y, double cell) {
+inline double value_noise(std::uint64_t seed, double x, double y, double cell)
+{
     auto lattice = [seed](long ix, long iy) {
-        Prng p(seed ^ (static_cast<std::uint64_t>(ix) * 0x9E3779B185EBCA87ull) ^
-               (static_cast<std::uint64_t>(iy) * 0xC2B2AE3D27D4EB4Full));
+        Prng p(seed ^ (static_cast<std::uint64_t>(ix) * 0x9E3779B185EBCA87ull)
+            ^ (static_cast<std::uint64_t>(iy) * 0xC2B2AE3D27D4EB4Full));
         return p.unit() * 2.0 - 1.0;
     };
     const double fx = x / cell, fy = y / cell;
@@ -46,7 +51,7 @@ inline double value_noise(std::uint64_t seed, double x, double y, double cell) {
     return top + (bottom - top) * sy;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen
 
 #include <utility>
 #include <vector>
@@ -58,10 +63,12 @@ namespace picture_gen {
 // within -spread..spread, in pairs of opposite sign inside every
 // density x density block, so that a block's offsets sum to zero and its
 // mean stays the level of its 96-ppi pixel. All zero at density 1.
-inline std::vector<int> block_jitter(int width, int height, int density, int spread, std::uint64_t seed) {
+inline std::vector<int> block_jitter(int width, int height, int density, int spread, std::uint64_t seed)
+{
     const int w = width * density;
     std::vector<int> out(static_cast<std::size_t>(w) * height * density, 0);
-    if (density == 1) return out;
+    if (density == 1)
+        return out;
     Prng p(seed);
     const int n = density * density;
     std::vector<int> block(static_cast<std::size_t>(n));
@@ -72,15 +79,16 @@ inline std::vector<int> block_jitter(int width, int height, int density, int spr
                 block[static_cast<std::size_t>(i)] = v;
                 block[static_cast<std::size_t>(i) + 1] = -v;
             }
-            if (n % 2 == 1) block[static_cast<std::size_t>(n) - 1] = 0;
-            for (int i = n - 1; i > 0; --i)  // shuffled, so the signs fall anywhere
+            if (n % 2 == 1)
+                block[static_cast<std::size_t>(n) - 1] = 0;
+            for (int i = n - 1; i > 0; --i) // shuffled, so the signs fall anywhere
                 std::swap(block[static_cast<std::size_t>(i)],
-                          block[static_cast<std::size_t>(p.next() % static_cast<std::uint64_t>(i + 1))]);
+                    block[static_cast<std::size_t>(p.next() % static_cast<std::uint64_t>(i + 1))]);
             for (int j = 0; j < n; ++j)
-                out[static_cast<std::size_t>(by * density + j / density) * w + bx * density + j % density] =
-                    block[static_cast<std::size_t>(j)];
+                out[static_cast<std::size_t>(by * density + j / density) * w + bx * density + j % density]
+                    = block[static_cast<std::size_t>(j)];
         }
     return out;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen

@@ -4,8 +4,8 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <pixman.h>
 #include <ft2build.h>
+#include <pixman.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -19,16 +19,19 @@ namespace {
 
 constexpr double kReferenceSize = 100.0;
 
-FT_Library library() {
+FT_Library library()
+{
     static FT_Library lib = [] {
         FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) throw std::runtime_error("FreeType did not initialise");
+        if (FT_Init_FreeType(&l) != 0)
+            throw std::runtime_error("FreeType did not initialise");
         return l;
     }();
     return lib;
 }
 
-void set_unhinted(cairo_t* cr) {
+void set_unhinted(cairo_t* cr)
+{
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -41,56 +44,64 @@ struct Extents {
     double x1, y1, x2, y2;
 };
 
-Extents reference_extents(const Font& font, const std::string& text, double tracking) {
+Extents reference_extents(const Font& font, const std::string& text, double tracking)
+{
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surface);
-    text_path(cr, font, text, TextPlacement{}, tracking);
-    Extents e{};
+    text_path(cr, font, text, TextPlacement {}, tracking);
+    Extents e {};
     cairo_path_extents(cr, &e.x1, &e.y1, &e.x2, &e.y2);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    if (e.x2 <= e.x1 || e.y2 <= e.y1) throw std::runtime_error("text has no ink: " + text);
+    if (e.x2 <= e.x1 || e.y2 <= e.y1)
+        throw std::runtime_error("text has no ink: " + text);
     return e;
 }
 
-}  // namespace
+} // namespace
 
-Font::Font(const std::vector<std::string>& candidate_paths) {
+Font::Font(const std::vector<std::string>& candidate_paths)
+{
     for (const std::string& candidate : candidate_paths) {
         if (std::filesystem::exists(candidate)) {
             path_ = candidate;
             break;
         }
     }
-    if (path_.empty()) throw std::runtime_error("font not installed: " + candidate_paths.front());
+    if (path_.empty())
+        throw std::runtime_error("font not installed: " + candidate_paths.front());
     FT_Face ft_face = nullptr;
     if (FT_New_Face(library(), path_.c_str(), 0, &ft_face) != 0)
         throw std::runtime_error("font not readable: " + path_);
     face_ = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
     // cairo may keep the face in its caches after we let go of it, so the
     // FreeType face is released by cairo's own last reference.
-    static const cairo_user_data_key_t key{};
-    cairo_font_face_set_user_data(face_, &key, ft_face,
-                                  [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
+    static const cairo_user_data_key_t key {};
+    cairo_font_face_set_user_data(face_, &key, ft_face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
 }
 
 Font::~Font() { cairo_font_face_destroy(face_); }
 
 Fonts::Fonts()
-    : digits({"/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Bold.otf"}),
-      // Debian 12 keeps Liberation 2 in liberation2/, Debian 13 in liberation/.
-      bold_sans({"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-                 "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"}),
-      logotype({"/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf"}) {}
-
-std::string library_versions() {
-    FT_Int major = 0, minor = 0, patch = 0;
-    FT_Library_Version(library(), &major, &minor, &patch);
-    return std::string("cairo ") + cairo_version_string() + ", pixman " + pixman_version_string() + ", freetype " +
-           std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    : digits({ "/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Bold.otf" })
+    ,
+    // Debian 12 keeps Liberation 2 in liberation2/, Debian 13 in liberation/.
+    bold_sans({ "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf" })
+    , logotype({ "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf" })
+{
 }
 
-Mask render(int width, int height, const std::function<void(cairo_t*)>& draw) {
+std::string library_versions()
+{
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(library(), &major, &minor, &patch);
+    return std::string("cairo ") + cairo_version_string() + ", pixman " + pixman_version_string() + ", freetype "
+        + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+Mask render(int width, int height, const std::function<void(cairo_t*)>& draw)
+{
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
@@ -102,13 +113,14 @@ Mask render(int width, int height, const std::function<void(cairo_t*)>& draw) {
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) mask.ref(x, y) = data[y * stride + x] / 255.0;
+        for (int x = 0; x < width; ++x)
+            mask.ref(x, y) = data[y * stride + x] / 255.0;
     cairo_surface_destroy(surface);
     return mask;
 }
 
-void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at,
-               double tracking) {
+void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at, double tracking)
+{
     cairo_save(cr);
     set_unhinted(cr);
     cairo_translate(cr, at.offset_x, at.offset_y);
@@ -117,7 +129,7 @@ void text_path(cairo_t* cr, const Font& font, const std::string& text, const Tex
     cairo_set_font_size(cr, kReferenceSize);
     double pen_x = 0.0;
     for (char c : text) {
-        const char one[2] = {c, '\0'};
+        const char one[2] = { c, '\0' };
         cairo_move_to(cr, pen_x, 0.0);
         cairo_text_path(cr, one);
         cairo_text_extents_t extents;
@@ -127,12 +139,14 @@ void text_path(cairo_t* cr, const Font& font, const std::string& text, const Tex
     cairo_restore(cr);
 }
 
-TextFit at_density(TextFit fit, int density) {
+TextFit at_density(TextFit fit, int density)
+{
     fit.density = density;
     return fit;
 }
 
-TextPlacement fit_text(const Font& font, const std::string& text, const TextFit& fit) {
+TextPlacement fit_text(const Font& font, const std::string& text, const TextFit& fit)
+{
     const Extents e = reference_extents(font, text, fit.tracking);
     if (fit.density != 1) {
         // Fitted at 96 ppi, then the ink box and the stroke multiplied out.
@@ -140,8 +154,8 @@ TextPlacement fit_text(const Font& font, const std::string& text, const TextFit&
         const Mask::Box base = fit_text(font, text, at_density(fit, 1)).ink;
         const double grow = fit.embolden * d;
         TextPlacement at;
-        at.ink = {base.left * fit.density, base.top * fit.density, (base.right + 1) * fit.density - 1,
-                  (base.bottom + 1) * fit.density - 1};
+        at.ink = { base.left * fit.density, base.top * fit.density, (base.right + 1) * fit.density - 1,
+            (base.bottom + 1) * fit.density - 1 };
         at.scale_y = (at.ink.height() - grow) / (e.y2 - e.y1);
         at.scale_x = (at.ink.width() - grow) / (e.x2 - e.x1);
         at.offset_x = at.ink.left + grow / 2 - e.x1 * at.scale_x;
@@ -150,7 +164,7 @@ TextPlacement fit_text(const Font& font, const std::string& text, const TextFit&
     }
     const int box_width = fit.right - fit.left + 1;
     const int box_height = fit.bottom - fit.top + 1;
-    const double grow = fit.embolden;  // the stroke adds half of it on each side
+    const double grow = fit.embolden; // the stroke adds half of it on each side
     const double scale_y = (box_height - grow) / (e.y2 - e.y1);
     const int min_width = fit.min_width > 0 ? fit.min_width : 1;
     const int max_width = fit.max_width > 0 ? std::min(fit.max_width, box_width) : box_width;
@@ -162,11 +176,12 @@ TextPlacement fit_text(const Font& font, const std::string& text, const TextFit&
     at.scale_x = (ink_width - grow) / (e.x2 - e.x1);
     at.offset_x = left + grow / 2 - e.x1 * at.scale_x;
     at.offset_y = fit.top + grow / 2 - e.y1 * at.scale_y;
-    at.ink = {left, fit.top, left + ink_width - 1, fit.bottom};
+    at.ink = { left, fit.top, left + ink_width - 1, fit.bottom };
     return at;
 }
 
-Mask text_mask(int width, int height, const Font& font, const std::string& text, const TextFit& fit) {
+Mask text_mask(int width, int height, const Font& font, const std::string& text, const TextFit& fit)
+{
     const TextPlacement at = fit_text(font, text, fit);
     Mask ink = render(width, height, [&](cairo_t* cr) {
         text_path(cr, font, text, at, fit.tracking);
@@ -181,11 +196,13 @@ Mask text_mask(int width, int height, const Font& font, const std::string& text,
     });
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (x < at.ink.left || x > at.ink.right || y < at.ink.top || y > at.ink.bottom) ink.ref(x, y) = 0.0;
+            if (x < at.ink.left || x > at.ink.right || y < at.ink.top || y > at.ink.bottom)
+                ink.ref(x, y) = 0.0;
     return ink;
 }
 
-Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double ry) {
+Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double ry)
+{
     constexpr int kSub = 4;
     Mask mask(width, height);
     for (int y = 0; y < height; ++y)
@@ -195,11 +212,12 @@ Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double
                 for (int sx = 0; sx < kSub; ++sx) {
                     const double dx = (x + (sx + 0.5) / kSub - cx) / rx;
                     const double dy = (y + (sy + 0.5) / kSub - cy) / ry;
-                    if (dx * dx + dy * dy <= 1.0) ++inside;
+                    if (dx * dx + dy * dy <= 1.0)
+                        ++inside;
                 }
             mask.ref(x, y) = inside / double(kSub * kSub);
         }
     return mask;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen

@@ -29,9 +29,9 @@ private:
 };
 
 struct Fonts {
-    Font digits;     // heavy narrow sans: tile figures and bet labels
-    Font bold_sans;  // banner line of text
-    Font logotype;   // product name
+    Font digits;    // heavy narrow sans: tile figures and bet labels
+    Font bold_sans; // banner line of text
+    Font logotype;  // product name
     Fonts();
 };
 
@@ -48,16 +48,16 @@ Mask render(int width, int height, const std::function<void(cairo_t*)>& draw);
 struct TextPlacement {
     double scale_x = 1.0, scale_y = 1.0;
     double offset_x = 0.0, offset_y = 0.0;
-    Mask::Box ink;  // the whole pixels the ink was fitted to
+    Mask::Box ink; // the whole pixels the ink was fitted to
 };
 
 struct TextFit {
-    int left = 0, top = 0, right = 0, bottom = 0;  // target ink box, inclusive pixels
-    double squeeze = 1.0;   // horizontal scale against the natural proportions
-    int min_width = 0;      // ink width bounds in pixels; 0 means the box
+    int left = 0, top = 0, right = 0, bottom = 0; // target ink box, inclusive pixels
+    double squeeze = 1.0;                         // horizontal scale against the natural proportions
+    int min_width = 0;                            // ink width bounds in pixels; 0 means the box
     int max_width = 0;
-    double tracking = 0.0;  // extra space between letters, in ems
-    double embolden = 0.0;  // outline stroke in pixels that thickens the strokes
+    double tracking = 0.0; // extra space between letters, in ems
+    double embolden = 0.0; // outline stroke in pixels that thickens the strokes
     // Pixels of the picture to each pixel of the fit above, which is given
     // at 96 ppi: the text is fitted there and its ink box multiplied out, so
     // that at every density it covers the same area.
@@ -73,8 +73,7 @@ TextFit at_density(TextFit fit, int density);
 TextPlacement fit_text(const Font& font, const std::string& text, const TextFit& fit);
 
 // Appends the text's outline to the current path of `cr`.
-void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at,
-               double tracking = 0.0);
+void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at, double tracking = 0.0);
 
 // Filled ink of a fitted line of text, cut to its fitted box: the
 // rasteriser's rounding may leave a trace of coverage on a neighbour.
@@ -83,4 +82,4 @@ Mask text_mask(int width, int height, const Font& font, const std::string& text,
 // Coverage of an axis-aligned ellipse, by 4x4 supersampling of pixel areas.
 Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double ry);
 
-}  // namespace picture_gen
+} // namespace picture_gen

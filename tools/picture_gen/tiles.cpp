@@ -14,7 +14,8 @@ constexpr int kWidth = 33;
 constexpr int kHeight = 25;
 
 // Figures 10 pixels high from row `top`, centred across the tile.
-Mask figures(const Fonts& fonts, int number, int top, int density) {
+Mask figures(const Fonts& fonts, int number, int top, int density)
+{
     const std::string text = std::to_string(number);
     TextFit fit;
     fit.left = 0;
@@ -37,21 +38,23 @@ Mask figures(const Fonts& fonts, int number, int top, int density) {
 // The ring between two concentric ellipses, shaded by where it faces: `top`
 // at the upper edge, blending to `bottom` just below the middle and beyond.
 // Places and sizes in the picture's own pixels.
-void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double ry, double width,
-                      Rgb top, Rgb bottom) {
+void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double ry, double width, Rgb top, Rgb bottom)
+{
     const Mask outer = ellipse_mask(picture.width(), picture.height(), cx, cy, rx, ry);
     const Mask inner = ellipse_mask(picture.width(), picture.height(), cx, cy, rx - width, ry - width);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const double ring = outer.at(x, y) - inner.at(x, y);
-            if (ring <= 0.0) continue;
-            const double facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0);  // -1 top, +1 bottom
+            if (ring <= 0.0)
+                continue;
+            const double facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0); // -1 top, +1 bottom
             const Rgb shade = mix(top, bottom, (facing + 1.0) / 1.2);
             picture.set(x, y, mix(picture.at(x, y), shade, ring));
         }
 }
 
-Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits, int density) {
+Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits, int density)
+{
     const int w = kWidth * density, h = kHeight * density;
     const double d = density;
     Picture tile(w, h, kGround);
@@ -62,7 +65,8 @@ Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits, int dens
     return tile;
 }
 
-Picture raised_chip(const Fonts& fonts, int number, int density) {
+Picture raised_chip(const Fonts& fonts, int number, int density)
+{
     const int w = kWidth * density, h = kHeight * density;
     const double d = density;
     Picture tile(w, h, kGround);
@@ -70,23 +74,27 @@ Picture raised_chip(const Fonts& fonts, int number, int density) {
     const double cx = 16.5 * d, cy = 10.5 * d, rx = 15.5 * d, ry = 10.5 * d;
     // The shadow falls straight down from under the face and fades out by row 24.
     const Mask shadow = blurred(ellipse_mask(w, h, cx, cy + 2.6 * d, rx - 1.0 * d, ry), 1.25 * d);
-    tile.paint(shadow, Rgb{0, 0, 0});
-    tile.paint(ellipse_mask(w, h, cx, cy, rx, ry), Rgb{0, 0, 0});
+    tile.paint(shadow, Rgb { 0, 0, 0 });
+    tile.paint(ellipse_mask(w, h, cx, cy, rx, ry), Rgb { 0, 0, 0 });
     // The face's edge catches the light above and sinks into black below.
-    paint_shaded_rim(tile, cx, cy, rx, ry, 1.0 * d, grey(96), Rgb{0, 0, 0});
-    tile.paint(figures(fonts, number, 6, density), Rgb{255, 246, 0});
+    paint_shaded_rim(tile, cx, cy, rx, ry, 1.0 * d, grey(96), Rgb { 0, 0, 0 });
+    tile.paint(figures(fonts, number, 6, density), Rgb { 255, 246, 0 });
     return tile;
 }
 
-}  // namespace
+} // namespace
 
-Picture draw_lit_tile(const Fonts& fonts, int number, int density) {
-    if (number == 0) return flat_chip(fonts, 0, {96, 255, 0}, {10, 93, 1}, density);
-    if (advisor::is_red(number)) return flat_chip(fonts, number, {255, 144, 0}, {1, 1, 1}, density);
+Picture draw_lit_tile(const Fonts& fonts, int number, int density)
+{
+    if (number == 0)
+        return flat_chip(fonts, 0, { 96, 255, 0 }, { 10, 93, 1 }, density);
+    if (advisor::is_red(number))
+        return flat_chip(fonts, number, { 255, 144, 0 }, { 1, 1, 1 }, density);
     return raised_chip(fonts, number, density);
 }
 
-Picture draw_crossed_tile(const Fonts& fonts, int density) {
+Picture draw_crossed_tile(const Fonts& fonts, int density)
+{
     const int w = kWidth * density, h = kHeight * density;
     const double d = density;
     Picture tile(w, h, kGround);
@@ -101,8 +109,8 @@ Picture draw_crossed_tile(const Fonts& fonts, int density) {
     fit.min_width = 8;
     fit.max_width = 8;
     fit.embolden = 0.55;
-    tile.paint(text_mask(w, h, fonts.digits, "X", at_density(fit, density)), Rgb{240, 240, 238});
+    tile.paint(text_mask(w, h, fonts.digits, "X", at_density(fit, density)), Rgb { 240, 240, 238 });
     return tile;
 }
 
-}  // namespace picture_gen
+} // namespace picture_gen

@@ -137,7 +137,8 @@ private:
         std::string body = std::string(type, 4) + data;
         png += body;
         put32(png,
-            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<Bytef const*>(body.data()), static_cast<uInt>(body.size()))));
+            static_cast<std::uint32_t>(
+                crc32(0, reinterpret_cast<Bytef const*>(body.data()), static_cast<uInt>(body.size()))));
     }
 
     // The smallest rectangle holding every pixel that differs; one pixel if none does.
@@ -146,7 +147,8 @@ private:
         int left = m_width, right = -1, top = m_height, bottom = -1;
         for (int y = 0; y < m_height; ++y) {
             for (int x = 0; x < m_width; ++x) {
-                std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
+                std::size_t at
+                    = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
                 if (before[at] != after[at]) {
                     left = std::min(left, x);
                     right = std::max(right, x);
@@ -263,10 +265,7 @@ public:
         m_application.ShowMainForm();
     }
 
-    void advance(std::uint64_t ms)
-    {
-        fw::headless::run_until(m_application, m_backend, m_backend.monotonic_ms() + ms);
-    }
+    void advance(std::uint64_t ms) { fw::headless::run_until(m_application, m_backend, m_backend.monotonic_ms() + ms); }
 
     void click(fw::TControl const& control)
     {
