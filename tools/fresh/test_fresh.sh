@@ -120,6 +120,15 @@ echo "test_fresh: debootstrap took $debootstrap_s s"
     [ -z "$security" ] || echo "deb $security $release-security main"
 } >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities this machine's administrator added (where its
+# network passes HTTPS through a proxy of its own, say) are the network's,
+# not the project's: the root trusts them as this machine does, as soon as
+# Debian's ca-certificates is installed there.
+if [ -d /usr/local/share/ca-certificates ]; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    find /usr/local/share/ca-certificates -maxdepth 1 -type f -name '*.crt' \
+        -exec cp {} "$root/usr/local/share/ca-certificates/" \;
+fi
 # As in any chroot: packages do not start their services here.
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
@@ -134,15 +143,19 @@ git -C "$here" bundle create "$root/root/morvane.bundle" HEAD 2>/dev/null || fai
 
 # A login shell's environment, not this one's: PATH, HOME and the locale of a
 # fresh root account. CI=true is passed on, as CI sets it.
+# NODE_EXTRA_CA_CERTS, where this machine sets it, goes along too: like the
+# certificates above, it belongs to the machine's network.
 in_root() { # TIMEOUT COMMAND
     timeout --kill-after=30 "$1" chroot "$root" /usr/bin/env -i HOME=/root \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 TERM=dumb ${CI:+CI=$CI} /bin/sh -c "$2"
+        LANG=C.UTF-8 TERM=dumb ${CI:+CI=$CI} ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS} \
+        /bin/sh -c "$2"
 }
 
-in_root 600 "apt-get update -qq" >>"$log" 2>&1 || {
+# A Debian installed from its installer has ca-certificates; minbase has not.
+in_root 600 "apt-get update -qq && apt-get install -y -qq ca-certificates" >>"$log" 2>&1 || {
     tail -n 30 "$log" >&2
-    fail "apt-get update in the fresh root failed"
+    fail "apt-get update or ca-certificates in the fresh root failed"
 }
 chroot "$root" apt-get clean
 report="$(printf '%-12s %6s s %5s packages' debootstrap "$debootstrap_s" "$(packages)")"
