@@ -24,11 +24,12 @@ test-native: build
 	ctest --preset $(PRESET)
 
 # The Windows program, cross-built with mingw-w64: build/windows/morvane.exe.
+# Configured with the tests, also where make release made the folder without.
 # Its build-time tools (font, pictures, icon) come from the native build.
 # SIGN_PKCS12 and SIGN_PASSWORD_FILE (and SIGN_TIMESTAMP_URL, optional) sign
 # the Windows packages; without them they are unsigned.
 windows: deps host-tools
-	cmake --preset windows \
+	cmake --preset windows -DMORVANE_BUILD_TESTS=ON \
 		-DMORVANE_SIGN_PKCS12="$(if $(SIGN_PKCS12),$(abspath $(SIGN_PKCS12)))" \
 		-DMORVANE_SIGN_PASSWORD_FILE="$(if $(SIGN_PASSWORD_FILE),$(abspath $(SIGN_PASSWORD_FILE)))" \
 		-DMORVANE_SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)"
@@ -42,7 +43,7 @@ host-tools:
 # compiled to WebAssembly with Debian's Emscripten. Its build-time tools come
 # from the native build, as for Windows.
 web: deps host-tools
-	cmake --preset web
+	cmake --preset web -DMORVANE_BUILD_TESTS=ON
 	cmake --build --preset web --target web_site
 
 # Serves the site for a try in the browser; localhost counts as a secure
