@@ -10,7 +10,8 @@
 # Each copy is a git clone of the commit, with no build folder, built by
 # `make release` (tools/release/make_release.sh). The two SHA256SUMS must
 # agree file by file; on a difference diffoscope shows where it lies, its
-# full report goes to build/reproducibility/, and the check fails.
+# full report goes to build/reproducibility/ (emptied at the start of each
+# run), and the check fails.
 #
 # usage: check_reproducible.sh        (make check-reproducible)
 # Only the commit is checked: changes not committed are not in it.
@@ -102,6 +103,10 @@ build() {
     say "$name build took $(($(date +%s) - started)) s"
 }
 
+# The reports of an earlier run would only mislead.
+reports=$root/build/reproducibility
+rm -rf "$reports"
+
 total_started=$(date +%s)
 build first "$scratch/a/morvane" 022 LC_ALL=C LANG=C TZ=UTC
 # libfaketime moves every clock the build's programs read but the monotonic
@@ -115,7 +120,6 @@ first=$scratch/first-release
 second=$scratch/second-release
 [ -f "$first/SHA256SUMS" ] && [ -f "$second/SHA256SUMS" ] || fail "a build left no SHA256SUMS"
 
-reports=$root/build/reproducibility
 differ=""
 names=$( (cd "$first" && ls -A; cd "$second" && ls -A) | LC_ALL=C sort -u)
 for name in $names; do
