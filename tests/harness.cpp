@@ -3,6 +3,8 @@
 #include "advisor/busy.h"
 #include "framework/headless/headless_loop.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace testing_support {
@@ -66,6 +68,22 @@ void BoardHarness::run_until_idle(std::uint64_t limit_ms)
             throw std::runtime_error("the board stayed busy past the limit");
         advance(10);
     }
+}
+
+double reduced_difference(fw::Framebuffer const& half, fw::Framebuffer const& twice)
+{
+    long long sums[3] = { 0, 0, 0 };
+    for (int y = 0; y < half.height(); ++y)
+        for (int x = 0; x < half.width(); ++x) {
+            fw::Rgb a = half.pixel(x, y);
+            fw::Rgb q[4] = { twice.pixel(2 * x, 2 * y), twice.pixel(2 * x + 1, 2 * y), twice.pixel(2 * x, 2 * y + 1),
+                twice.pixel(2 * x + 1, 2 * y + 1) };
+            sums[0] += std::abs(q[0].r + q[1].r + q[2].r + q[3].r - 4 * a.r);
+            sums[1] += std::abs(q[0].g + q[1].g + q[2].g + q[3].g - 4 * a.g);
+            sums[2] += std::abs(q[0].b + q[1].b + q[2].b + q[3].b - 4 * a.b);
+        }
+    double pixels = 4.0 * half.width() * half.height();
+    return std::max({ sums[0] / pixels, sums[1] / pixels, sums[2] / pixels });
 }
 
 }

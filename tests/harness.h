@@ -4,6 +4,7 @@
 
 #include "board/unit1.h"
 #include "framework/application.h"
+#include "framework/framebuffer.h"
 #include "framework/headless/headless_backend.h"
 
 #include <cstdint>
@@ -48,5 +49,10 @@ private:
     std::unique_ptr<fw::TApplication> m_application;
     TMorvane_3* m_board = nullptr;
 };
+
+// The largest mean difference per channel, in levels, between `half`, a
+// frame at 96 ppi, and `twice`, the same frame drawn at twice the density
+// and reduced by half with an area filter.
+double reduced_difference(fw::Framebuffer const& half, fw::Framebuffer const& twice);
 
 }

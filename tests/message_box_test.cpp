@@ -1,6 +1,7 @@
 // The exception display's look, drawn by the framework: the message wrapped
 // to the box, the box laid out around it, and its pixels.
 #include "framework/message_box.h"
+#include "tests/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -113,28 +114,6 @@ TEST(MessageBox, PaintsTheSignTheTextAndARaisedOrSunkenOk)
     EXPECT_EQ(frame.pixel(ok.left + 1, ok.top + 1), (fw::Rgb { 128, 128, 128 })) << "sunken while held";
 }
 
-namespace {
-
-// The largest mean difference per channel between `one` and `two`, a box of
-// twice its size reduced by half.
-double reduced_difference(fw::Framebuffer const& one, fw::Framebuffer const& two)
-{
-    long long sums[3] = { 0, 0, 0 };
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x) {
-            fw::Rgb a = one.pixel(x, y);
-            fw::Rgb q[4] = { two.pixel(2 * x, 2 * y), two.pixel(2 * x + 1, 2 * y), two.pixel(2 * x, 2 * y + 1),
-                two.pixel(2 * x + 1, 2 * y + 1) };
-            sums[0] += std::abs(q[0].r + q[1].r + q[2].r + q[3].r - 4 * a.r);
-            sums[1] += std::abs(q[0].g + q[1].g + q[2].g + q[3].g - 4 * a.g);
-            sums[2] += std::abs(q[0].b + q[1].b + q[2].b + q[3].b - 4 * a.b);
-        }
-    double pixels = 4.0 * one.width() * one.height();
-    return std::max({ sums[0] / pixels, sums[1] / pixels, sums[2] / pixels });
-}
-
-}
-
 // On a screen above 96 ppi the box is the same box drawn finer, as the board
 // is: its size follows the scale, the pointer finds OK where it shows, and
 // at scale 2 it is the 96-ppi box within a few levels once reduced by half.
@@ -154,7 +133,7 @@ TEST(MessageBox, AtADeviceScaleTheBoxIsTheSameBoxDrawnFiner)
 
     fw::ScaledMessageBox at_two(layout, 2.0);
     ASSERT_EQ(at_two.frame().width(), 2 * layout.width);
-    double difference = reduced_difference(plain, at_two.frame());
+    double difference = testing_support::reduced_difference(plain, at_two.frame());
     RecordProperty("reduced_difference", std::to_string(difference));
     EXPECT_LE(difference, 6.0);
 

@@ -40,20 +40,21 @@ xvfb_pid=$morvane_xvfb_pid
 HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" openbox --debug --sm-disable \
     --startup "touch '$workdir/openbox-ready'" >"$workdir/openbox.log" 2>&1 </dev/null &
 openbox_pid=$!
-wm_ready=""
-for _ in $(seq 200); do
-    if [ -e "$workdir/openbox-ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-        wm_ready=yes
-        break
-    fi
-    kill -0 "$openbox_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if [ -z "$wm_ready" ]; then
-    echo "with_display: openbox did not start:" >&2
+# openbox_waits_for TEST...: runs TEST every 50 ms, at most 10 s and only
+# while openbox runs; fails, with openbox's log, when it never passed.
+openbox_waits_for() {
+    for _ in $(seq 200); do
+        "$@" && return 0
+        kill -0 "$openbox_pid" 2>/dev/null || break
+        sleep 0.05
+    done
     cat "$workdir/openbox.log" >&2
-    exit 1
-fi
+    return 1
+}
+wm_ready() {
+    [ -e "$workdir/openbox-ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+openbox_waits_for wm_ready || { echo "with_display: openbox did not start (log above)" >&2; exit 1; }
 
 # The first key that reaches a fresh Xvfb through XTest switches the core
 # keyboard map to the XTest device's, and openbox then reloads its key
@@ -61,20 +62,10 @@ fi
 # load), so one harmless key goes first, and the command starts only once
 # openbox says it has reloaded (--debug prints it).
 timeout 10 xdotool key Shift_L || { echo "with_display: xdotool could not press Shift" >&2; exit 1; }
-keys_ready=""
-for _ in $(seq 200); do
-    if grep -q "Keyboard map changed" "$workdir/openbox.log"; then
-        keys_ready=yes
-        break
-    fi
-    kill -0 "$openbox_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if [ -z "$keys_ready" ]; then
-    echo "with_display: openbox did not take the keyboard map within 10 s:" >&2
-    cat "$workdir/openbox.log" >&2
+openbox_waits_for grep -q "Keyboard map changed" "$workdir/openbox.log" || {
+    echo "with_display: openbox did not take the keyboard map within 10 s (log above)" >&2
     exit 1
-fi
+}
 
 echo "with_display: Xvfb on $DISPLAY with openbox"
 # In the background, so that a signal to this script is acted on at once.
