@@ -46,18 +46,26 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 . tools/x11/private_display.sh
-# Room for the board at twice the size, at (436, 314).
+# Room for the board at twice the size, at (436, 314). Without -noreset the
+# server would reset whenever its last client left, and with it the root
+# window's resources that set the scale.
 MORVANE_XVFB_SCREEN=${MORVANE_XVFB_SCREEN:-1600x1200x24}
-morvane_start_xvfb "$workdir" compare_startup -br || { xvfb=$morvane_xvfb_pid; exit 1; }
+morvane_start_xvfb "$workdir" compare_startup -br -noreset || { xvfb=$morvane_xvfb_pid; exit 1; }
 xvfb=$morvane_xvfb_pid
 
 failed=0
 for scale in $scales; do
     if [ "$scale" = 1 ]; then
         xrdb -remove || { echo "compare_startup: xrdb failed" >&2; exit 1; }
+        dpi=""
     else
         printf 'Xft.dpi:\t%s\n' $((96 * scale)) | xrdb -merge -nocpp || { echo "compare_startup: xrdb failed" >&2; exit 1; }
+        dpi=$((96 * scale))
     fi
+    [ "$(xrdb -query | sed -n 's/^Xft\.dpi:[[:space:]]*//p')" = "$dpi" ] || {
+        echo "compare_startup: the display's Xft.dpi is not '$dpi'" >&2
+        exit 1
+    }
     results=$workdir/results-$scale
     echo "scale $scale: the board at $((441 * scale)) x $((226 * scale)), the bare window the same"
     i=1
