@@ -2,6 +2,8 @@
 // size and place, above other windows, painted once from a 32-bit buffer when
 // it is first exposed, then asleep until an event, with no timer. SIGTERM
 // closes it with status 0, as it does the board. Knows nothing of the board.
+//   bare_window [--scale N]   place and size times N (1 to 4), as the board's
+//                             are on a desktop of N times 96 ppi
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,6 +12,8 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,9 +23,17 @@ void on_term(int) { terminated = 1; }
 
 }
 
-int main()
+int main(int argc, char** argv)
 {
-    constexpr int left = 218, top = 157, width = 441, height = 226;
+    int scale = 1;
+    if (argc == 3 && std::string(argv[1]) == "--scale" && std::string(argv[2]).size() == 1 && argv[2][0] >= '1'
+        && argv[2][0] <= '4') {
+        scale = argv[2][0] - '0';
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: bare_window [--scale 1|2|3|4]\n");
+        return 2;
+    }
+    int const left = 218 * scale, top = 157 * scale, width = 441 * scale, height = 226 * scale;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;

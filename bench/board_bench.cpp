@@ -77,6 +77,36 @@ void BM_AnimationTick(benchmark::State& state)
 }
 BENCHMARK(BM_AnimationTick)->Arg(100)->Arg(150)->Arg(200);
 
+// A change of density while the new-advice animation runs: the turn of the
+// loop that takes the ScaleChanged, gives the form the new scale and paints
+// the whole window at it. The animation's timer keeps its deadline (the
+// change touches no timer); what this measures is how much of the time to
+// its next tick, 50 ms (30 ms for the kept-advice animation), the change
+// takes. Arguments: the scale before and after, in percent; each iteration
+// is one change, and the change back is left out of the timing.
+void BM_DensityChangeMidAnimation(benchmark::State& state)
+{
+    double from = static_cast<double>(state.range(0)) / 100.0;
+    double to = static_cast<double>(state.range(1)) / 100.0;
+    BoardHarness h(1000000000u, true, from);
+    TMorvane_3& b = h.board();
+    // A zero always starts the new-advice animation.
+    h.click_at(static_cast<int>((b.Num_0->Left() + 16) * from), static_cast<int>((b.Num_0->Top() + 12) * from));
+    auto deadline = b.Timer1->Deadline();
+    for (auto _ : state) {
+        h.backend().change_scale(to, h.now_ms());
+        h.advance(0);
+        state.PauseTiming();
+        h.backend().change_scale(from, h.now_ms());
+        h.advance(0);
+        state.ResumeTiming();
+    }
+    if (!b.Timer1->Enabled() || b.Timer1->Deadline() != deadline)
+        state.SkipWithError("the animation's deadline moved");
+    benchmark::DoNotOptimize(h.pixel(220, 100));
+}
+BENCHMARK(BM_DensityChangeMidAnimation)->Args({ 100, 200 })->Args({ 200, 100 })->Args({ 100, 150 })->Args({ 150, 200 });
+
 }
 
 BENCHMARK_MAIN();

@@ -92,29 +92,41 @@ long long cpu_ns(pid_t pid)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: first_frame_probe PROGRAM [ARGS...]\n");
+    int scale = 1;
+    int first = 1; // the program's name in argv
+    if (argc > 2 && std::string(argv[1]) == "--scale") {
+        std::string const value = argv[2];
+        if (value.size() != 1 || value[0] < '1' || value[0] > '4') {
+            std::fprintf(stderr, "first_frame_probe: --scale takes 1, 2, 3 or 4, not '%s'\n", argv[2]);
+            return 2;
+        }
+        scale = value[0] - '0';
+        first = 3;
+    }
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: first_frame_probe [--scale N] PROGRAM [ARGS...]\n");
         return 2;
     }
+    char const* program = argv[first];
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "first_frame_probe: cannot open the display\n");
         return 2;
     }
     Window root = DefaultRootWindow(display);
-    constexpr int left = 218, top = 157, width = 441, height = 226;
+    int const left = 218 * scale, top = 157 * scale, width = 441 * scale, height = 226 * scale;
 
     double start = now_ms();
     pid_t pid = fork();
     // A failed fork returns -1, and kill(-1, ...) would signal every process
     // of the user: stop here, so that only a child we started is ever signalled.
     if (pid < 0) {
-        std::fprintf(stderr, "first_frame_probe: cannot start %s: %s\n", argv[1], std::strerror(errno));
+        std::fprintf(stderr, "first_frame_probe: cannot start %s: %s\n", program, std::strerror(errno));
         XCloseDisplay(display);
         return 2;
     }
     if (pid == 0) {
-        execv(argv[1], argv + 1);
+        execv(program, argv + first);
         _exit(127);
     }
 
@@ -149,7 +161,7 @@ int main(int argc, char** argv)
     kill(pid, SIGTERM);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) {
-        std::fprintf(stderr, "first_frame_probe: lost track of %s: %s\n", argv[1], std::strerror(errno));
+        std::fprintf(stderr, "first_frame_probe: lost track of %s: %s\n", program, std::strerror(errno));
         XCloseDisplay(display);
         return 2;
     }

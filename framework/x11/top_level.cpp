@@ -71,6 +71,26 @@ void set_icon(Connection const& c, Window window, TPicture const& icon, bool wit
     set_cardinals(c, window, c.atoms._NET_WM_ICON, XA_CARDINAL, data);
 }
 
+// WM_NORMAL_HINTS: the place, as the user's choice so that it is kept,
+// measured to the frame's top-left corner (north-west gravity); the size
+// fixed by min = max. The caller frees them with XFree.
+XSizeHints* size_hints(TopLevelSettings const& s)
+{
+    XSizeHints* size = XAllocSizeHints();
+    size->flags = USPosition | PPosition | PSize | PWinGravity;
+    size->x = s.left;
+    size->y = s.top;
+    size->width = s.width;
+    size->height = s.height;
+    size->win_gravity = NorthWestGravity;
+    if (s.fixed_size) {
+        size->flags |= PMinSize | PMaxSize;
+        size->min_width = size->max_width = s.width;
+        size->min_height = size->max_height = s.height;
+    }
+    return size;
+}
+
 }
 
 Window create_top_level(Connection const& c, TopLevelSettings const& s, long event_mask)
@@ -85,21 +105,7 @@ Window create_top_level(Connection const& c, TopLevelSettings const& s, long eve
         = XCreateWindow(display, c.root, s.left, s.top, static_cast<unsigned>(s.width), static_cast<unsigned>(s.height),
             0, c.depth, InputOutput, c.visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attributes);
 
-    // WM_NORMAL_HINTS: the place, as the user's choice so that it is kept,
-    // measured to the frame's top-left corner (north-west gravity); the size
-    // fixed by min = max.
-    XSizeHints* size = XAllocSizeHints();
-    size->flags = USPosition | PPosition | PSize | PWinGravity;
-    size->x = s.left;
-    size->y = s.top;
-    size->width = s.width;
-    size->height = s.height;
-    size->win_gravity = NorthWestGravity;
-    if (s.fixed_size) {
-        size->flags |= PMinSize | PMaxSize;
-        size->min_width = size->max_width = s.width;
-        size->min_height = size->max_height = s.height;
-    }
+    XSizeHints* size = size_hints(s);
     XWMHints* wm = XAllocWMHints();
     wm->flags = InputHint | StateHint | WindowGroupHint;
     wm->input = True;
@@ -144,6 +150,19 @@ Window create_top_level(Connection const& c, TopLevelSettings const& s, long eve
     if (s.icon && !s.icon->Empty())
         set_icon(c, window, *s.icon, s.icon_2x);
     return window;
+}
+
+void resize_top_level(Connection const& c, Window window, TopLevelSettings const& s, bool icon_changed)
+{
+    // The hints first: a window manager holds the window to the sizes they
+    // allow, and it reads them before the request to resize, which comes
+    // after them on the connection.
+    XSizeHints* size = size_hints(s);
+    XSetWMNormalHints(c.display, window, size);
+    XFree(size);
+    if (icon_changed && s.icon && !s.icon->Empty())
+        set_icon(c, window, *s.icon, s.icon_2x);
+    XResizeWindow(c.display, window, static_cast<unsigned>(s.width), static_cast<unsigned>(s.height));
 }
 
 }

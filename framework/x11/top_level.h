@@ -28,4 +28,9 @@ struct TopLevelSettings {
 // background: every pixel comes from the program, so nothing flickers.
 Window create_top_level(Connection const& connection, TopLevelSettings const& settings, long event_mask);
 
+// Gives the window the client size of `settings`, with size hints to match;
+// the window manager keeps its frame's top-left corner where it is (north-
+// west gravity). The icon is set anew when `icon_changed`.
+void resize_top_level(Connection const& connection, Window window, TopLevelSettings const& settings, bool icon_changed);
+
 }

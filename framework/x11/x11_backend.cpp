@@ -21,14 +21,16 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 
 #include <cmath>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace fw::x11 {
 
 struct X11Backend::State {
     Connection connection;
-    double scale = 1.0;
+    double scale = 1.0; // the desktop's, as last read
     Window window = 0;
+    TopLevelSettings settings; // what the window was made with; its size follows the scale
     GC gc = nullptr;
     WindowImage image;
     PointerShapes shapes;
@@ -51,6 +53,8 @@ struct X11Backend::State {
     void undo_maximise();
     void board_event_during_error_box(XEvent& event);
     std::vector<long> read_longs(Atom property, Atom type);
+    std::string read_resources();
+    bool rescaled(XPropertyEvent const& event);
 };
 
 std::vector<long> X11Backend::State::read_longs(Atom property, Atom type)
@@ -69,6 +73,41 @@ std::vector<long> X11Backend::State::read_longs(Atom property, Atom type)
     if (data)
         XFree(data);
     return values;
+}
+
+// The root window's RESOURCE_MANAGER as it is now: Xlib's own copy is the
+// one it read when it connected. Read whole, as Xlib reads it.
+std::string X11Backend::State::read_resources()
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display(), connection.root, XA_RESOURCE_MANAGER, 0, 100000000L, False, XA_STRING, &actual,
+            &format, &count, &remaining, &data)
+            == Success
+        && actual == XA_STRING && format == 8 && data)
+        text.assign(reinterpret_cast<char const*>(data), count);
+    if (data)
+        XFree(data);
+    return text;
+}
+
+// A desktop changes its scale by writing the root window's resources anew
+// (GNOME's settings daemon, KDE, xrdb): true when that gave another scale,
+// now in `scale`. Resources without Xft.dpi, or with a value that is not a
+// number, give 1, as they would at start. Any other property of the root,
+// or resources that leave the scale as it was, change nothing.
+bool X11Backend::State::rescaled(XPropertyEvent const& event)
+{
+    if (event.atom != XA_RESOURCE_MANAGER)
+        return false;
+    double desktop = scale_from_resources(read_resources());
+    if (desktop == scale)
+        return false;
+    scale = desktop;
+    return true;
 }
 
 void X11Backend::State::first_mapped()
@@ -129,6 +168,12 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
     if (event.type == MappingNotify) {
         XRefreshKeyboardMapping(&event.xmapping);
         return false;
+    }
+    if (event.type == PropertyNotify && event.xproperty.window == connection.root) {
+        if (!rescaled(event.xproperty))
+            return false;
+        out = { InputEvent::Kind::ScaleChanged, {} };
+        return true;
     }
     if (event.xany.window != window)
         return false;
@@ -197,7 +242,11 @@ void X11Backend::State::board_event_during_error_box(XEvent& event)
         if (form)
             image.put(connection, window, gc, form->DeviceFrame(), form->DeviceFrame().bounds());
         break;
-    case InputEvent::Kind::CloseRequest: pending.push_back(translated); break;
+    case InputEvent::Kind::CloseRequest:
+    case InputEvent::Kind::ScaleChanged:
+        // The board takes the new scale once the box has gone.
+        pending.push_back(translated);
+        break;
     default: break; // the board takes no input while the box is open
     }
 }
@@ -235,7 +284,13 @@ void X11Backend::initialize()
     if (m_x->display())
         return;
     open_connection(m_x->connection);
-    // Xlib read the root window's RESOURCE_MANAGER when it connected.
+    // The root window's property changes from here on: a desktop sets a new
+    // scale in its RESOURCE_MANAGER. Xlib read that property when it
+    // connected, a few requests before, which saves a round trip before the
+    // first frame. Sent at once, so that no change is missed while the
+    // program builds its form.
+    XSelectInput(m_x->display(), m_x->connection.root, PropertyChangeMask);
+    XFlush(m_x->display());
     if (char const* resources = XResourceManagerString(m_x->display()))
         m_x->scale = scale_from_resources(resources);
     catch_close_signals();
@@ -247,7 +302,9 @@ void X11Backend::open_window(TForm const& form)
 {
     if (!m_x->display())
         throw Exception("Cannot create the window: there is no connection to the display.");
-    TopLevelSettings settings;
+    State& x = *m_x;
+    TopLevelSettings& settings = x.settings;
+    settings = {};
     settings.title = form.Caption;
     // The place, as the size, in the desktop's pixels.
     settings.left = round_to_int(form.Left * m_x->scale);
@@ -261,7 +318,6 @@ void X11Backend::open_window(TForm const& form)
     settings.icon_2x = m_x->scale > 1.0;
     long const events = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
         | LeaveWindowMask | StructureNotifyMask;
-    State& x = *m_x;
     x.window = create_top_level(x.connection, settings, events);
     // Property changes only from here on: the window's own settings above
     // would each come back as an event to read before the first frame.
@@ -270,6 +326,20 @@ void X11Backend::open_window(TForm const& form)
     x.form = &form;
     x.stay_on_top = form.StayOnTop;
     XMapRaised(x.display(), x.window);
+    XFlush(x.display());
+}
+
+void X11Backend::resize_window(TForm const& form)
+{
+    State& x = *m_x;
+    if (!x.window)
+        return;
+    x.settings.width = form.DeviceWidth();
+    x.settings.height = form.DeviceHeight();
+    bool icon_2x = x.scale > 1.0;
+    bool icon_changed = icon_2x != x.settings.icon_2x;
+    x.settings.icon_2x = icon_2x;
+    resize_top_level(x.connection, x.window, x.settings, icon_changed);
     XFlush(x.display());
 }
 

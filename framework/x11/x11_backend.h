@@ -26,8 +26,11 @@ public:
     void open_window(TForm const& form) override;
     void close_window() override;
     // The desktop's scale (Xft.dpi over 96, rounded to a quarter), read when
-    // the display is opened; 1 without it.
+    // the display is opened and again whenever the desktop changes it; 1
+    // without it.
     double scale() const override;
+    // The window takes the form's new device size; its top-left corner stays.
+    void resize_window(TForm const& form) override;
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     void set_cursor(TCursor cursor) override;

@@ -32,8 +32,8 @@ struct Rgb {
 
 void PrintTo(Rgb c, std::ostream* os) { *os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
 
-constexpr Rgb kBlack { 0, 0, 0 };
-constexpr Rgb kGround { 127, 127, 127 };
+constexpr Rgb black_rgb { 0, 0, 0 };
+constexpr Rgb ground_rgb { 127, 127, 127 };
 
 Rgb grey(int level) { return { level, level, level }; }
 bool is_neutral(Rgb c) { return c.r == c.g && c.g == c.b; }
@@ -43,7 +43,7 @@ int distance_sq(Rgb a, Rgb b)
     return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
 }
 
-std::vector<std::uint8_t> read_bytes(const fs::path& path)
+std::vector<std::uint8_t> read_bytes(fs::path const& path)
 {
     std::ifstream file(path, std::ios::binary);
     return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
@@ -55,16 +55,16 @@ struct Pic {
     std::vector<std::uint32_t> pixels;
     Rgb at(int x, int y) const
     {
-        const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+        std::uint32_t const p = pixels[static_cast<std::size_t>(y) * width + x];
         return { static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF) };
     }
 };
 
 // `name` in assets/, or in assets/2x/ as "2x/name": the set drawn for twice
 // 96 pixels per inch.
-Pic load(const std::string& name)
+Pic load(std::string const& name)
 {
-    const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
+    auto const bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / name);
     auto decoded = board::decode_bmp(bytes);
     if (auto* error = std::get_if<std::string>(&decoded)) {
         ADD_FAILURE() << name << ": " << *error;
@@ -76,7 +76,7 @@ Pic load(const std::string& name)
 
 std::string tile_name(int number) { return "tile_lit_" + std::to_string(number) + ".bmp"; }
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t at)
+std::uint32_t u32_at(std::vector<std::uint8_t> const& b, std::size_t at)
 {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
@@ -92,7 +92,7 @@ std::vector<Size> every_picture()
         { "icon.bmp", 32, 32 } };
     for (int n = 0; n <= 36; ++n)
         all.push_back({ tile_name(n), 33, 25 });
-    for (const char* bet : { "1_18", "even", "red", "black", "odd", "19_36" })
+    for (char const* bet : { "1_18", "even", "red", "black", "odd", "19_36" })
         all.push_back({ std::string("badge_") + bet + ".bmp", 42, 21 });
     return all;
 }
@@ -102,7 +102,7 @@ std::vector<Size> every_picture()
 std::vector<Size> every_picture_2x()
 {
     std::vector<Size> all;
-    for (const Size& s : every_picture())
+    for (Size const& s : every_picture())
         all.push_back({ "2x/" + s.name, 2 * s.width, 2 * s.height });
     return all;
 }
@@ -111,20 +111,20 @@ TEST(PictureFiles, EachIsAnUncompressedBottomUp24BitBitmapOfItsSize)
 {
     auto all = every_picture();
     ASSERT_EQ(all.size(), 47u); // 46 board pictures and the icon
-    for (const Size& s : every_picture_2x())
+    for (Size const& s : every_picture_2x())
         all.push_back(s);
-    for (const Size& expected : all) {
+    for (Size const& expected : all) {
         SCOPED_TRACE(expected.name);
-        const auto bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / expected.name);
+        auto const bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / expected.name);
         ASSERT_GE(bytes.size(), 54u);
         EXPECT_EQ(u32_at(bytes, 14), 40u) << "BITMAPINFOHEADER";
         EXPECT_EQ(static_cast<int>(u32_at(bytes, 18)), expected.width);
         EXPECT_EQ(static_cast<int>(u32_at(bytes, 22)), expected.height) << "positive: bottom-up";
         EXPECT_EQ(bytes[28] | bytes[29] << 8, 24) << "bits per pixel";
         EXPECT_EQ(u32_at(bytes, 30), 0u) << "uncompressed";
-        const std::size_t row = (static_cast<std::size_t>(expected.width) * 3 + 3) & ~std::size_t { 3 };
+        std::size_t const row = (static_cast<std::size_t>(expected.width) * 3 + 3) & ~std::size_t { 3 };
         EXPECT_EQ(bytes.size(), 54 + row * expected.height);
-        const Pic pic = load(expected.name);
+        Pic const pic = load(expected.name);
         EXPECT_EQ(pic.width, expected.width);
         EXPECT_EQ(pic.height, expected.height);
     }
@@ -140,7 +140,7 @@ TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike)
     std::vector<std::string> names { "tile_crossed.bmp" };
     for (int n = 0; n <= 36; ++n)
         names.push_back(tile_name(n));
-    const std::array<std::array<int, 2>, 12> corner_pixels { {
+    std::array<std::array<int, 2>, 12> const corner_pixels { {
         { 0, 0 },
         { 1, 0 },
         { 0, 1 },
@@ -154,11 +154,11 @@ TEST(Tiles, CornersShowTheGroundGreyOnLitAndCrossedTilesAlike)
         { 31, 24 },
         { 32, 23 },
     } };
-    for (const std::string& name : names) {
+    for (std::string const& name : names) {
         SCOPED_TRACE(name);
-        const Pic tile = load(name);
-        for (const auto& [x, y] : corner_pixels)
-            EXPECT_EQ(tile.at(x, y), kGround) << x << "," << y;
+        Pic const tile = load(name);
+        for (auto const& [x, y] : corner_pixels)
+            EXPECT_EQ(tile.at(x, y), ground_rgb) << x << "," << y;
     }
 }
 
@@ -169,12 +169,12 @@ struct Ink {
     int nearest_to_digits = 1 << 30; // squared distance of the most solid pixel
 };
 
-Ink figure_ink(const Pic& tile, Rgb chip, Rgb digits, int left, int right, int top, int bottom)
+Ink figure_ink(Pic const& tile, Rgb chip, Rgb digits, int left, int right, int top, int bottom)
 {
     Ink ink;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) {
-            const Rgb c = tile.at(x, y);
+            Rgb const c = tile.at(x, y);
             if (c == chip)
                 continue;
             ink.left = std::min(ink.left, x);
@@ -198,28 +198,28 @@ TEST(LitTiles, EachKindHasItsChipAndFigures)
         // The part of the face where only the figures differ from the chip.
         int search_left, search_right, search_top, search_bottom;
     };
-    const std::vector<Kind> kinds {
+    std::vector<Kind> const kinds {
         { "red number, flat orange", [](int n) { return n != 0 && is_red_number(n); }, { 255, 144, 0 }, { 1, 1, 1 },
             { 6, 12 }, 8, 8, 24, 5, 19 },
         { "black number, raised black", [](int n) { return n != 0 && !is_red_number(n); }, { 0, 0, 0 }, { 255, 246, 0 },
             { 5, 10 }, 6, 9, 23, 3, 17 },
         { "zero, flat green", [](int n) { return n == 0; }, { 96, 255, 0 }, { 10, 93, 1 }, { 6, 12 }, 8, 8, 24, 5, 19 },
     };
-    for (const Kind& kind : kinds)
+    for (Kind const& kind : kinds)
         for (int n = 0; n <= 36; ++n) {
             if (!kind.applies(n))
                 continue;
             SCOPED_TRACE(kind.name + ", number " + std::to_string(n));
-            const Pic tile = load(tile_name(n));
+            Pic const tile = load(tile_name(n));
             EXPECT_EQ(tile.at(kind.face_probe[0], kind.face_probe[1]), kind.chip);
-            const Ink ink = figure_ink(
+            Ink const ink = figure_ink(
                 tile, kind.chip, kind.digits, kind.search_left, kind.search_right, kind.search_top, kind.search_bottom);
             EXPECT_EQ(ink.top, kind.digit_top);
             EXPECT_EQ(ink.bottom, kind.digit_top + 9);
             // Smoothed at their edges, the strokes are solid in the middle.
             EXPECT_LE(ink.nearest_to_digits, distance_sq(kind.chip, kind.digits) / 25)
                 << "figures are drawn in their colour";
-            const int width = ink.right - ink.left + 1;
+            int const width = ink.right - ink.left + 1;
             if (n < 10) {
                 EXPECT_GE(width, 3);
                 EXPECT_LE(width, 6);
@@ -237,10 +237,10 @@ TEST(LitTiles, FlatChipsTouchAllFourEdges)
         if (n != 0 && !is_red_number(n))
             continue;
         SCOPED_TRACE(n);
-        const Pic tile = load(tile_name(n));
-        for (const auto& [x, y] :
+        Pic const tile = load(tile_name(n));
+        for (auto const& [x, y] :
             std::array<std::array<int, 2>, 4> { { { 16, 0 }, { 16, 24 }, { 0, 12 }, { 32, 12 } } })
-            EXPECT_NE(tile.at(x, y), kGround) << x << "," << y;
+            EXPECT_NE(tile.at(x, y), ground_rgb) << x << "," << y;
     }
 }
 
@@ -250,17 +250,17 @@ TEST(LitTiles, RaisedChipFaceSpansItsColumnsAndRowsWithAShadowBelow)
         if (is_red_number(n))
             continue;
         SCOPED_TRACE(n);
-        const Pic tile = load(tile_name(n));
+        Pic const tile = load(tile_name(n));
         // Face edges: columns 1 and 31 on the middle row, rows 0 and 20 in
         // the middle column; the picture's outer columns stay ground there.
         EXPECT_LT(tile.at(1, 10).r, 64);
         EXPECT_LT(tile.at(31, 10).r, 64);
         EXPECT_LT(tile.at(16, 0).r, 127);
-        EXPECT_EQ(tile.at(16, 20), kBlack);
+        EXPECT_EQ(tile.at(16, 20), black_rgb);
         // The shadow fades from near black under the face into the ground.
         int previous = -1;
         for (int y = 21; y <= 24; ++y) {
-            const Rgb c = tile.at(16, y);
+            Rgb const c = tile.at(16, y);
             EXPECT_TRUE(is_neutral(c)) << "row " << y;
             EXPECT_GT(c.r, previous) << "row " << y;
             EXPECT_LT(c.r, 127) << "row " << y;
@@ -282,15 +282,15 @@ TEST(LitTiles, AllThirtySevenDiffer)
 
 TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross)
 {
-    const Pic tile = load("tile_crossed.bmp");
-    const Rgb silver = grey(192);
-    const Rgb cross { 240, 240, 238 };
+    Pic const tile = load("tile_crossed.bmp");
+    Rgb const silver = grey(192);
+    Rgb const cross { 240, 240, 238 };
     EXPECT_EQ(tile.at(6, 12), silver);
     EXPECT_EQ(tile.at(26, 12), silver);
     EXPECT_EQ(tile.at(16, 4), silver);
     // The rim, on the middle row and column.
-    for (const auto& [x, y] : std::array<std::array<int, 2>, 4> { { { 1, 12 }, { 31, 12 }, { 16, 1 }, { 16, 23 } } }) {
-        const Rgb c = tile.at(x, y);
+    for (auto const& [x, y] : std::array<std::array<int, 2>, 4> { { { 1, 12 }, { 31, 12 }, { 16, 1 }, { 16, 23 } } }) {
+        Rgb const c = tile.at(x, y);
         EXPECT_TRUE(is_neutral(c)) << x << "," << y;
         EXPECT_NEAR(c.r, 100, 20) << x << "," << y;
     }
@@ -300,7 +300,7 @@ TEST(CrossedTile, SilverEllipseWithGreyRimAndNearWhiteCross)
     bool solid = false;
     for (int y = 5; y <= 19; ++y)
         for (int x = 8; x <= 25; ++x) {
-            const Rgb c = tile.at(x, y);
+            Rgb const c = tile.at(x, y);
             if (c == silver)
                 continue;
             left = std::min(left, x);
@@ -327,9 +327,9 @@ struct Badge {
     int label_left, label_right;
 };
 
-const std::vector<Badge>& badges()
+std::vector<Badge> const& badges()
 {
-    static const std::vector<Badge> all {
+    static std::vector<Badge> const all {
         { "badge_1_18.bmp", { 255, 246, 0 }, { { 201, 118, 0 } }, 27, 24, 72, 38, 58 },
         { "badge_even.bmp", { 255, 246, 0 }, { { 201, 118, 0 } }, 85, 82, 130, 92, 119 },
         { "badge_red.bmp", { 255, 0, 0 }, { { 156, 2, 2 } }, 145, 141, 189, 155, 174 },
@@ -344,11 +344,11 @@ const std::vector<Badge>& badges()
 // colour. The near-black letters of BLACK stand out only against their glow,
 // so there a pixel counts when it is dark and the bright glow lies on both
 // sides of it, across or along the stroke.
-bool is_letter(const Pic& pic, const Badge& badge, int x, int y)
+bool is_letter(Pic const& pic, Badge const& badge, int x, int y)
 {
-    const Rgb c = pic.at(x, y);
-    const int to_letters = distance_sq(c, badge.letters);
-    if (to_letters >= distance_sq(c, kBlack))
+    Rgb const c = pic.at(x, y);
+    int const to_letters = distance_sq(c, badge.letters);
+    if (to_letters >= distance_sq(c, black_rgb))
         return false;
     for (Rgb g : badge.glow)
         if (to_letters >= distance_sq(c, g))
@@ -359,7 +359,7 @@ bool is_letter(const Pic& pic, const Badge& badge, int x, int y)
         return false;
     auto bright_within = [&](int dx, int dy) {
         for (int step = 1; step <= 3; ++step) {
-            const int px = x + dx * step, py = y + dy * step;
+            int const px = x + dx * step, py = y + dy * step;
             if (px < 0 || py < 0 || px >= pic.width || py >= pic.height)
                 return false;
             if (pic.at(px, py).r >= 180)
@@ -372,18 +372,18 @@ bool is_letter(const Pic& pic, const Badge& badge, int x, int y)
 
 TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
 {
-    for (const Badge& badge : badges()) {
+    for (Badge const& badge : badges()) {
         SCOPED_TRACE(badge.file);
-        const Pic pic = load(badge.file);
+        Pic const pic = load(badge.file);
         ASSERT_EQ(pic.width, 42);
         ASSERT_EQ(pic.height, 21);
         for (int x = 0; x < 42; ++x) {
-            EXPECT_EQ(pic.at(x, 0), kBlack) << "top edge, column " << x;
-            EXPECT_EQ(pic.at(x, 20), kBlack) << "bottom edge, column " << x;
+            EXPECT_EQ(pic.at(x, 0), black_rgb) << "top edge, column " << x;
+            EXPECT_EQ(pic.at(x, 20), black_rgb) << "bottom edge, column " << x;
         }
         for (int y = 0; y < 21; ++y) {
-            EXPECT_EQ(pic.at(0, y), kBlack) << "left edge, row " << y;
-            EXPECT_EQ(pic.at(41, y), kBlack) << "right edge, row " << y;
+            EXPECT_EQ(pic.at(0, y), black_rgb) << "left edge, row " << y;
+            EXPECT_EQ(pic.at(41, y), black_rgb) << "right edge, row " << y;
         }
         int left = 99, right = -1, top = 99, bottom = -1;
         bool solid = false;
@@ -412,13 +412,13 @@ TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
             bool through = false;
             for (int y = 0; y < 21; ++y)
                 for (int x = 0; x < 42; ++x) {
-                    const Rgb c = pic.at(x, y);
+                    Rgb const c = pic.at(x, y);
                     through = through || (is_neutral(c) && std::abs(c.r - badge.glow[1].r) <= 4);
                 }
             EXPECT_TRUE(through) << "fades through light grey";
         }
-        const Rgb middle = pic.at(std::min(left, 41) - 1, 10);
-        const Rgb faint = pic.at(1, 10);
+        Rgb const middle = pic.at(std::min(left, 41) - 1, 10);
+        Rgb const faint = pic.at(1, 10);
         EXPECT_GT(middle.r + middle.g + middle.b, faint.r + faint.g + faint.b);
     }
 }
@@ -427,16 +427,16 @@ TEST(Badges, LabelStandsOnRowsFiveToFourteenCentredOnItsGlowAndTheEdgesAreBlack)
 
 class FooterStrip : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { strip_ = new Pic(load("footer.bmp")); }
+    static void SetUpTestSuite() { s_strip = new Pic(load("footer.bmp")); }
     static void TearDownTestSuite()
     {
-        delete strip_;
-        strip_ = nullptr;
+        delete s_strip;
+        s_strip = nullptr;
     }
-    const Pic& strip() const { return *strip_; }
+    Pic const& strip() const { return *s_strip; }
 
 private:
-    static inline Pic* strip_ = nullptr;
+    static inline Pic* s_strip = nullptr;
 };
 
 TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim)
@@ -445,21 +445,21 @@ TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim)
         std::string name;
         int left, right;
     };
-    const std::vector<Well> wells { { "1-18", 24, 72 }, { "EVEN", 82, 130 }, { "RED", 141, 189 }, { "BLACK", 245, 293 },
+    std::vector<Well> const wells { { "1-18", 24, 72 }, { "EVEN", 82, 130 }, { "RED", 141, 189 }, { "BLACK", 245, 293 },
         { "ODD", 304, 352 }, { "19-36", 362, 410 } };
-    for (const Well& well : wells) {
+    for (Well const& well : wells) {
         SCOPED_TRACE(well.name);
-        const int mid = (well.left + well.right) / 2;
+        int const mid = (well.left + well.right) / 2;
         // Across the middle, on a row clear of the label.
         for (int x = well.left; x <= well.right; ++x)
-            EXPECT_EQ(strip().at(x, 12), kBlack) << x;
-        EXPECT_NE(strip().at(well.left - 1, 12), kBlack);
-        EXPECT_NE(strip().at(well.right + 1, 12), kBlack);
+            EXPECT_EQ(strip().at(x, 12), black_rgb) << x;
+        EXPECT_NE(strip().at(well.left - 1, 12), black_rgb);
+        EXPECT_NE(strip().at(well.right + 1, 12), black_rgb);
         // Down the left of the label.
         for (int y = 9; y <= 32; ++y)
-            EXPECT_EQ(strip().at(well.left + 6, y), kBlack) << y;
-        const Rgb top_rim = strip().at(mid, 8);
-        const Rgb bottom_rim = strip().at(mid, 33);
+            EXPECT_EQ(strip().at(well.left + 6, y), black_rgb) << y;
+        Rgb const top_rim = strip().at(mid, 8);
+        Rgb const bottom_rim = strip().at(mid, 33);
         EXPECT_TRUE(is_neutral(top_rim));
         EXPECT_NEAR(top_rim.r, 88, 12);
         EXPECT_TRUE(is_neutral(bottom_rim));
@@ -470,30 +470,30 @@ TEST_F(FooterStrip, WellsAreBlackInsideExactlyTheirColumnsAndRowsWithAGreyRim)
 TEST_F(FooterStrip, NumberCircleIsBlackUnderTheWholeCaption)
 {
     // The disc, 26 wide and 23 high: columns 204..229, rows 9..31.
-    EXPECT_EQ(strip().at(204, 20), kBlack);
-    EXPECT_EQ(strip().at(229, 20), kBlack);
-    EXPECT_NE(strip().at(203, 20), kBlack);
-    EXPECT_NE(strip().at(230, 20), kBlack);
-    EXPECT_EQ(strip().at(216, 9), kBlack);
-    EXPECT_EQ(strip().at(216, 31), kBlack);
-    EXPECT_NE(strip().at(216, 8), kBlack);
-    EXPECT_NE(strip().at(216, 32), kBlack);
+    EXPECT_EQ(strip().at(204, 20), black_rgb);
+    EXPECT_EQ(strip().at(229, 20), black_rgb);
+    EXPECT_NE(strip().at(203, 20), black_rgb);
+    EXPECT_NE(strip().at(230, 20), black_rgb);
+    EXPECT_EQ(strip().at(216, 9), black_rgb);
+    EXPECT_EQ(strip().at(216, 31), black_rgb);
+    EXPECT_NE(strip().at(216, 8), black_rgb);
+    EXPECT_NE(strip().at(216, 32), black_rgb);
     // The caption Current_Num lies on columns 209..223, rows 14..26.
     for (int y = 14; y <= 26; ++y)
         for (int x = 209; x <= 223; ++x)
-            EXPECT_EQ(strip().at(x, y), kBlack) << x << "," << y;
+            EXPECT_EQ(strip().at(x, y), black_rgb) << x << "," << y;
 }
 
 TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWhole)
 {
-    for (const Badge& badge : badges()) {
+    for (Badge const& badge : badges()) {
         SCOPED_TRACE(badge.file);
         int left = 999, right = -1, top = 99, bottom = -1;
         bool solid = false;
         for (int y = 9; y <= 32; ++y)
             for (int x = badge.well_left + 4; x <= badge.well_right - 4; ++x) {
-                const Rgb c = strip().at(x, y);
-                if (c == kBlack)
+                Rgb const c = strip().at(x, y);
+                if (c == black_rgb)
                     continue;
                 EXPECT_TRUE(is_neutral(c) && c.r <= 52) << x << "," << y;
                 left = std::min(left, x);
@@ -516,12 +516,12 @@ TEST_F(FooterStrip, UnlitLabelsAreDarkGreyWithinTheirColumnsAndABadgeHidesEachWh
         EXPECT_TRUE(solid);
         // The badge's black edge meets black on every side.
         for (int x = badge.footer_left - 1; x <= badge.footer_left + 42; ++x) {
-            EXPECT_EQ(strip().at(x, 9), kBlack) << x;
-            EXPECT_EQ(strip().at(x, 31), kBlack) << x;
+            EXPECT_EQ(strip().at(x, 9), black_rgb) << x;
+            EXPECT_EQ(strip().at(x, 31), black_rgb) << x;
         }
         for (int y = 9; y <= 31; ++y) {
-            EXPECT_EQ(strip().at(badge.footer_left - 1, y), kBlack) << y;
-            EXPECT_EQ(strip().at(badge.footer_left + 42, y), kBlack) << y;
+            EXPECT_EQ(strip().at(badge.footer_left - 1, y), black_rgb) << y;
+            EXPECT_EQ(strip().at(badge.footer_left + 42, y), black_rgb) << y;
         }
     }
 }
@@ -530,18 +530,18 @@ TEST_F(FooterStrip, GroundOnlyBeyondTheBarAndFromColumn438On)
 {
     for (int y = 0; y < 40; ++y)
         for (int x = 438; x < 500; ++x)
-            EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+            EXPECT_EQ(strip().at(x, y), ground_rgb) << x << "," << y;
     for (int x = 0; x < 438; ++x) {
-        EXPECT_EQ(strip().at(x, 0), kGround) << x;
-        EXPECT_EQ(strip().at(x, 1), kGround) << x;
-        EXPECT_EQ(strip().at(x, 39), kGround) << x;
+        EXPECT_EQ(strip().at(x, 0), ground_rgb) << x;
+        EXPECT_EQ(strip().at(x, 1), ground_rgb) << x;
+        EXPECT_EQ(strip().at(x, 39), ground_rgb) << x;
     }
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x <= 2; ++x)
-            EXPECT_EQ(strip().at(x, y), kGround) << x << "," << y;
+            EXPECT_EQ(strip().at(x, y), ground_rgb) << x << "," << y;
     // The bar's round ends reach columns 3 and 437 on its middle row.
-    EXPECT_NE(strip().at(3, 20), kGround);
-    EXPECT_NE(strip().at(437, 20), kGround);
+    EXPECT_NE(strip().at(3, 20), ground_rgb);
+    EXPECT_NE(strip().at(437, 20), ground_rgb);
 }
 
 TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow)
@@ -549,7 +549,7 @@ TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow)
     for (int x = 30; x <= 410; x += 20) {
         SCOPED_TRACE(x);
         EXPECT_EQ(strip().at(x, 2), grey(197));
-        const Rgb r36 = strip().at(x, 36), r37 = strip().at(x, 37), r38 = strip().at(x, 38);
+        Rgb const r36 = strip().at(x, 36), r37 = strip().at(x, 37), r38 = strip().at(x, 38);
         EXPECT_TRUE(is_neutral(r36) && is_neutral(r37) && is_neutral(r38));
         EXPECT_NEAR(r36.r, 150, 8);
         EXPECT_LT(r37.r, r36.r);
@@ -561,18 +561,18 @@ TEST_F(FooterStrip, BarIsBevelledLightAboveAndInThinLinesBelow)
 TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle)
 {
     // The face between the bevels, clear of the wells, the circle and their rims.
-    const std::vector<std::array<int, 2>> hollows { { 24, 72 }, { 82, 130 }, { 141, 189 }, { 204, 229 }, { 245, 293 },
+    std::vector<std::array<int, 2>> const hollows { { 24, 72 }, { 82, 130 }, { 141, 189 }, { 204, 229 }, { 245, 293 },
         { 304, 352 }, { 362, 410 } };
     long sum = 0, count = 0;
     std::set<int> levels;
     for (int y = 4; y <= 34; ++y)
         for (int x = 24; x <= 416; ++x) {
             bool near_hollow = false;
-            for (const auto& [left, right] : hollows)
+            for (auto const& [left, right] : hollows)
                 near_hollow = near_hollow || (x >= left - 2 && x <= right + 2 && y >= 7);
             if (near_hollow)
                 continue;
-            const Rgb c = strip().at(x, y);
+            Rgb const c = strip().at(x, y);
             ASSERT_TRUE(is_neutral(c)) << x << "," << y;
             EXPECT_GE(c.r, 1) << x << "," << y;
             EXPECT_LE(c.r, 53) << x << "," << y;
@@ -581,7 +581,7 @@ TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle)
             levels.insert(c.r);
         }
     ASSERT_GT(count, 2000);
-    const double mean = static_cast<double>(sum) / count;
+    double const mean = static_cast<double>(sum) / count;
     EXPECT_NEAR(mean, 15.0, 2.0);
     EXPECT_GT(levels.size(), 30u) << "a speckle, not a flat fill";
 }
@@ -590,19 +590,19 @@ TEST_F(FooterStrip, BarFaceIsAFineNearBlackSpeckle)
 
 class Banner : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { banner_ = new Pic(load("banner.bmp")); }
+    static void SetUpTestSuite() { s_banner = new Pic(load("banner.bmp")); }
     static void TearDownTestSuite()
     {
-        delete banner_;
-        banner_ = nullptr;
+        delete s_banner;
+        s_banner = nullptr;
     }
-    const Pic& banner() const { return *banner_; }
+    Pic const& banner() const { return *s_banner; }
 
     static bool in_logotype(int x, int y) { return x >= 5 && x <= 261 && y >= 10 && y <= 60; }
     static bool in_text_line(int x, int y) { return x >= 334 && x <= 431 && y >= 36 && y <= 46; }
 
 private:
-    static inline Pic* banner_ = nullptr;
+    static inline Pic* s_banner = nullptr;
 };
 
 TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52)
@@ -612,7 +612,7 @@ TEST_F(Banner, BandIsADarkSpeckleOverColumns0To441AndRows0To52)
         for (int x = 0; x <= 441; ++x) {
             if (in_logotype(x, y) || in_text_line(x, y))
                 continue;
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             ASSERT_TRUE(is_neutral(c)) << x << "," << y;
             ASSERT_LE(c.r, 63) << x << "," << y;
             sum += c.r;
@@ -631,7 +631,7 @@ TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround)
         EXPECT_NEAR(banner().at(x, 53).r, 40, 8);
         int previous = 0;
         for (int y = 53; y <= 70; ++y) {
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             EXPECT_TRUE(is_neutral(c)) << y;
             EXPECT_GE(c.r, previous) << y;
             previous = c.r;
@@ -649,12 +649,12 @@ TEST_F(Banner, SoftDropShadowUnderTheBandFadesIntoTheLightGround)
 
 TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60)
 {
-    const Rgb outline { 191, 190, 190 };
+    Rgb const outline { 191, 190, 190 };
     bool outline_seen = false;
     int numeral_bottom = -1;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 456; ++x) {
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             outline_seen = outline_seen || c == outline;
             if (is_neutral(c))
                 continue;
@@ -672,12 +672,12 @@ TEST_F(Banner, LogotypeWithPaleOutlineStaysInItsBoxAndTheNumeralHangsToRow60)
 
 TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight)
 {
-    const Rgb orange { 255, 96, 0 };
+    Rgb const orange { 255, 96, 0 };
     int left = 999, right = -1, top = 99, bottom = -1;
     bool solid = false;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 456; ++x) {
-            const Rgb c = banner().at(x, y);
+            Rgb const c = banner().at(x, y);
             if (c.r - c.g < 40)
                 continue; // not orange
             left = std::min(left, x);
@@ -698,9 +698,9 @@ TEST_F(Banner, OrangeLineOfTextFillsRows36To46AtTheRight)
 
 TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly)
 {
-    const std::set<std::uint32_t> vga { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    std::set<std::uint32_t> const vga { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
         0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF };
-    const Pic icon = load("icon.bmp");
+    Pic const icon = load("icon.bmp");
     ASSERT_EQ(icon.width, 32);
     ASSERT_EQ(icon.height, 32);
     int white = 0, black = 0;
@@ -711,8 +711,8 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly)
     }
     EXPECT_GT(white, 100);
     EXPECT_GT(black, white) << "on black";
-    EXPECT_EQ(icon.at(0, 0), kBlack);
-    EXPECT_EQ(icon.at(31, 31), kBlack);
+    EXPECT_EQ(icon.at(0, 0), black_rgb);
+    EXPECT_EQ(icon.at(31, 31), black_rgb);
 }
 
 // ---- the 2x set --------------------------------------------------------------
@@ -726,8 +726,8 @@ TEST(Icon, WhiteOnBlackInTheSixteenVgaColoursOnly)
 // changed or a grain laid out anew gives far more. The icon is quantised to
 // the four greys of the 16-colour palette, at each density apart, and its
 // smoothed edges can differ by a whole step: 9.9 levels measured.
-constexpr double kFidelityLevels = 3.0;
-constexpr double kIconFidelityLevels = 12.0;
+constexpr double fidelity_levels = 3.0;
+constexpr double icon_fidelity_levels = 12.0;
 
 struct Fidelity {
     double mean[3] = { 0, 0, 0 }; // per channel, r g b
@@ -735,24 +735,24 @@ struct Fidelity {
     double worst() const { return std::max({ mean[0], mean[1], mean[2] }); }
 };
 
-Fidelity fidelity(const Pic& one, const Pic& two)
+Fidelity fidelity(Pic const& one, Pic const& two)
 {
     Fidelity f;
     long long sums[3] = { 0, 0, 0 };
     for (int y = 0; y < one.height; ++y)
         for (int x = 0; x < one.width; ++x) {
-            const Rgb a = one.at(x, y);
-            const Rgb q[4] = { two.at(2 * x, 2 * y), two.at(2 * x + 1, 2 * y), two.at(2 * x, 2 * y + 1),
+            Rgb const a = one.at(x, y);
+            Rgb const q[4] = { two.at(2 * x, 2 * y), two.at(2 * x + 1, 2 * y), two.at(2 * x, 2 * y + 1),
                 two.at(2 * x + 1, 2 * y + 1) };
-            const int want[3] = { a.r, a.g, a.b };
+            int const want[3] = { a.r, a.g, a.b };
             for (int c = 0; c < 3; ++c) {
                 int block = 0;
-                for (const Rgb& p : q)
+                for (Rgb const& p : q)
                     block += c == 0 ? p.r : c == 1 ? p.g : p.b;
                 // The mean of the block, in quarter levels, against the level.
                 sums[c] += std::abs(block - 4 * want[c]);
             }
-            for (const Rgb& p : q)
+            for (Rgb const& p : q)
                 f.doubled = f.doubled && p == a;
         }
     for (int c = 0; c < 3; ++c)
@@ -762,15 +762,15 @@ Fidelity fidelity(const Pic& one, const Pic& two)
 
 TEST(Pictures2x, EachReducedByHalfMatchesItsPictureAndIsNoEnlargementOfIt)
 {
-    for (const Size& s : every_picture()) {
+    for (Size const& s : every_picture()) {
         SCOPED_TRACE(s.name);
-        const Pic one = load(s.name);
-        const Pic two = load("2x/" + s.name);
+        Pic const one = load(s.name);
+        Pic const two = load("2x/" + s.name);
         ASSERT_EQ(two.width, 2 * one.width);
         ASSERT_EQ(two.height, 2 * one.height);
-        const Fidelity f = fidelity(one, two);
+        Fidelity const f = fidelity(one, two);
         RecordProperty(s.name, std::to_string(f.worst()));
-        const double allowed = s.name == "icon.bmp" ? kIconFidelityLevels : kFidelityLevels;
+        double const allowed = s.name == "icon.bmp" ? icon_fidelity_levels : fidelity_levels;
         EXPECT_LE(f.worst(), allowed) << "mean difference per channel " << f.mean[0] << ", " << f.mean[1] << ", "
                                       << f.mean[2];
         EXPECT_FALSE(f.doubled) << "the 2x picture is the 96-ppi picture with each pixel doubled";
@@ -782,27 +782,27 @@ TEST(Pictures2x, EachReducedByHalfMatchesItsPictureAndIsNoEnlargementOfIt)
 // recoloured, fails it.
 TEST(Pictures2x, TheFidelityMeasureTellsAMovedOrRecolouredPicture)
 {
-    const Pic one = load("tile_lit_17.bmp");
-    auto make_2x = [&](const std::function<Rgb(int, int)>& colour_at) {
+    Pic const one = load("tile_lit_17.bmp");
+    auto make_2x = [&](std::function<Rgb(int, int)> const& colour_at) {
         Pic two { 2 * one.width, 2 * one.height, std::vector<std::uint32_t>(4 * one.pixels.size()) };
         for (int y = 0; y < two.height; ++y)
             for (int x = 0; x < two.width; ++x) {
-                const Rgb c = colour_at(x / 2, y / 2);
+                Rgb const c = colour_at(x / 2, y / 2);
                 two.pixels[static_cast<std::size_t>(y) * two.width + x]
                     = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
             }
         return two;
     };
-    const Fidelity doubled = fidelity(one, make_2x([&](int x, int y) { return one.at(x, y); }));
+    Fidelity const doubled = fidelity(one, make_2x([&](int x, int y) { return one.at(x, y); }));
     EXPECT_TRUE(doubled.doubled);
     EXPECT_EQ(doubled.worst(), 0.0);
-    const Fidelity moved = fidelity(one, make_2x([&](int x, int y) { return one.at(std::max(x - 1, 0), y); }));
-    EXPECT_GT(moved.worst(), kFidelityLevels);
-    const Fidelity recoloured = fidelity(one, make_2x([&](int x, int y) {
-        const Rgb c = one.at(x, y);
-        return c == kBlack ? Rgb { 0, 0, 40 } : c; // the chip drawn dark blue
+    Fidelity const moved = fidelity(one, make_2x([&](int x, int y) { return one.at(std::max(x - 1, 0), y); }));
+    EXPECT_GT(moved.worst(), fidelity_levels);
+    Fidelity const recoloured = fidelity(one, make_2x([&](int x, int y) {
+        Rgb const c = one.at(x, y);
+        return c == black_rgb ? Rgb { 0, 0, 40 } : c; // the chip drawn dark blue
     }));
-    EXPECT_GT(recoloured.worst(), kFidelityLevels);
+    EXPECT_GT(recoloured.worst(), fidelity_levels);
 }
 
 // ---- the generator ---------------------------------------------------------
@@ -816,9 +816,9 @@ TEST(Pictures2x, TheFidelityMeasureTellsAMovedOrRecolouredPicture)
 // bounds below are twice that. A real change of a picture (a colour, a
 // shape, a letter moved by a pixel) changes solid pixels by far more levels,
 // or on far more bytes.
-constexpr int kRedrawLevels = 24;
-constexpr double kRedrawShare = 0.02; // of a picture's bytes, and at least...
-constexpr int kRedrawBytes = 64;      // ...this many on the smallest pictures
+constexpr int redraw_levels = 24;
+constexpr double redraw_share = 0.02; // of a picture's bytes, and at least...
+constexpr int redraw_bytes = 64;      // ...this many on the smallest pictures
 
 struct Difference {
     bool same_header = true;
@@ -826,7 +826,7 @@ struct Difference {
     int largest = 0; // the largest difference of one byte, in levels
 };
 
-Difference compare_bmp(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+Difference compare_bmp(std::vector<std::uint8_t> const& a, std::vector<std::uint8_t> const& b)
 {
     Difference d;
     constexpr std::size_t header = 54;
@@ -835,29 +835,29 @@ Difference compare_bmp(const std::vector<std::uint8_t>& a, const std::vector<std
         return d;
     }
     for (std::size_t i = header; i < a.size(); ++i) {
-        const int levels = std::abs(a[i] - b[i]);
+        int const levels = std::abs(a[i] - b[i]);
         d.bytes += levels != 0;
         d.largest = std::max(d.largest, levels);
     }
     return d;
 }
 
-bool within_redraw(const Difference& d, std::size_t picture_bytes)
+bool within_redraw(Difference const& d, std::size_t picture_bytes)
 {
-    const int allowed = std::max(kRedrawBytes, static_cast<int>(kRedrawShare * static_cast<double>(picture_bytes)));
-    return d.same_header && d.largest <= kRedrawLevels && d.bytes <= allowed;
+    int const allowed = std::max(redraw_bytes, static_cast<int>(redraw_share * static_cast<double>(picture_bytes)));
+    return d.same_header && d.largest <= redraw_levels && d.bytes <= allowed;
 }
 
 TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange)
 {
-    const auto tile = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "tile_lit_17.bmp");
+    auto const tile = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "tile_lit_17.bmp");
     ASSERT_GT(tile.size(), 54u);
     struct Case {
-        const char* what;
+        char const* what;
         std::function<void(std::vector<std::uint8_t>&)> change;
         bool passes;
     };
-    const std::vector<Case> cases {
+    std::vector<Case> const cases {
         { "unchanged", [](auto&) {}, true },
         { "a few edge bytes off by a few levels",
             [](auto& b) {
@@ -877,7 +877,7 @@ TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange)
         { "another size", [](auto& b) { b.push_back(0); }, false },
         { "another header", [](auto& b) { b[18] ^= 1; }, false },
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         auto changed = tile;
         c.change(changed);
@@ -889,7 +889,7 @@ TEST(PictureGenerator, RedrawToleranceTellsLibraryNoiseFromARealChange)
 // runs. Windows and web builds check the same committed pictures above.
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
-std::string command_output(const std::string& command)
+std::string command_output(std::string const& command)
 {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -910,23 +910,23 @@ std::string command_output(const std::string& command)
 // every picture without failing on its rasteriser.
 TEST(PictureGenerator, ReproducesTheCommittedPictures)
 {
-    const std::string generator = PICTURE_GEN_PATH;
+    std::string const generator = PICTURE_GEN_PATH;
     if (generator.empty()) {
         // Continuous integration must run this check, not quietly pass it by.
-        const std::string ci = std::getenv("CI") ? std::getenv("CI") : "";
-        const std::string missing = "picture_gen was not built (cairo or freetype2 development files missing)";
+        std::string const ci = std::getenv("CI") ? std::getenv("CI") : "";
+        std::string const missing = "picture_gen was not built (cairo or freetype2 development files missing)";
         if (ci == "true" || ci == "TRUE" || ci == "True" || ci == "1")
             FAIL() << missing << ", and CI=true requires this check";
         GTEST_SKIP() << "skipped because " << missing;
     }
-    const auto recorded_bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "made_with.txt");
+    auto const recorded_bytes = read_bytes(fs::path(PICTURES_ASSETS_DIR) / "made_with.txt");
     std::string recorded(recorded_bytes.begin(), recorded_bytes.end());
     while (!recorded.empty() && (recorded.back() == '\n' || recorded.back() == '\r'))
         recorded.pop_back();
     ASSERT_FALSE(recorded.empty()) << "assets/made_with.txt names no libraries";
-    const std::string running = command_output("'" + generator + "' --libraries");
+    std::string const running = command_output("'" + generator + "' --libraries");
     ASSERT_FALSE(running.empty()) << generator << " --libraries failed";
-    const bool exact = running == recorded;
+    bool const exact = running == recorded;
     RecordProperty("libraries", running);
     if (!exact)
         std::printf("pictures made with %s, generator runs with %s: compared within the redraw tolerance\n",
@@ -935,31 +935,31 @@ TEST(PictureGenerator, ReproducesTheCommittedPictures)
     std::string scratch = (fs::temp_directory_path() / "pictures_test.XXXXXX").string();
     ASSERT_NE(mkdtemp(scratch.data()), nullptr);
     // Each density into a directory of its own, against assets/ and assets/2x/.
-    for (const int density : { 1, 2 }) {
+    for (int const density : { 1, 2 }) {
         SCOPED_TRACE("density " + std::to_string(density));
-        const fs::path out = fs::path(scratch) / std::to_string(density);
-        const fs::path committed_dir
+        fs::path const out = fs::path(scratch) / std::to_string(density);
+        fs::path const committed_dir
             = density == 1 ? fs::path(PICTURES_ASSETS_DIR) : fs::path(PICTURES_ASSETS_DIR) / "2x";
-        const std::string command
+        std::string const command
             = "'" + generator + "' --density " + std::to_string(density) + " '" + out.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
         std::set<std::string> made;
-        for (const auto& entry : fs::directory_iterator(out))
+        for (auto const& entry : fs::directory_iterator(out))
             made.insert(entry.path().filename().string());
         std::set<std::string> expected;
-        for (const Size& s : every_picture())
+        for (Size const& s : every_picture())
             expected.insert(s.name);
         EXPECT_EQ(made, expected);
-        for (const std::string& name : expected) {
+        for (std::string const& name : expected) {
             SCOPED_TRACE(name);
-            const auto now = read_bytes(out / name);
-            const auto committed = read_bytes(committed_dir / name);
+            auto const now = read_bytes(out / name);
+            auto const committed = read_bytes(committed_dir / name);
             if (exact) {
                 EXPECT_TRUE(now == committed)
                     << committed_dir / name << " differs from what picture_gen draws now; regenerate the pictures";
             } else {
-                const Difference d = compare_bmp(now, committed);
+                Difference const d = compare_bmp(now, committed);
                 EXPECT_TRUE(within_redraw(d, committed.size()))
                     << committed_dir / name << " differs by more than another rasteriser explains: " << d.bytes
                     << " bytes, up to " << d.largest << " levels" << (d.same_header ? "" : " (size or header differ)");
@@ -970,4 +970,4 @@ TEST(PictureGenerator, ReproducesTheCommittedPictures)
 }
 #endif
 
-} // namespace
+}

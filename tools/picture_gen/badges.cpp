@@ -11,12 +11,12 @@ namespace picture_gen {
 
 namespace {
 
-constexpr int kWidth = 42;
-constexpr int kHeight = 21;
+constexpr int badge_width = 42;
+constexpr int badge_height = 21;
 
 // Glow strength 0..1 to colour. The black label glows white next to its
 // letters, through light grey, into black; the others in their glow colour.
-Rgb glow_colour(const BetWell& bet, double strength)
+Rgb glow_colour(BetWell const& bet, double strength)
 {
     strength = std::clamp(strength, 0.0, 1.0);
     if (bet.glow == Rgb { 255, 255, 255 }) {
@@ -28,29 +28,29 @@ Rgb glow_colour(const BetWell& bet, double strength)
     return mix(Rgb { 0, 0, 0 }, bet.glow, strength);
 }
 
-} // namespace
+}
 
-Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density)
+Picture draw_badge(Fonts const& fonts, BetWell const& bet, int density)
 {
-    const int w = kWidth * density, h = kHeight * density;
-    const double d = density;
+    int const w = badge_width * density, h = badge_height * density;
+    double const d = density;
     TextFit fit;
     fit.left = 0;
-    fit.right = kWidth - 1;
+    fit.right = badge_width - 1;
     fit.top = 5;
     fit.bottom = 14;
     fit.squeeze = 1.08;
     fit.max_width = 31;
     fit.tracking = 0.06;
-    const Mask letters = text_mask(w, h, fonts.digits, bet.label, at_density(fit, density));
-    const Mask::Box ink = letters.ink_box();
+    Mask const letters = text_mask(w, h, fonts.digits, bet.label, at_density(fit, density));
+    Mask::Box const ink = letters.ink_box();
 
     // The plate: a rounded slab just larger than the label, softened.
-    const Mask plate = blurred(render(w, h,
+    Mask const plate = blurred(render(w, h,
                                    [&](cairo_t* cr) {
-                                       const double left = ink.left - 2.5 * d, top = ink.top - 1.5 * d;
-                                       const double right = ink.right + 1 + 2.5 * d, bottom = ink.bottom + 1 + 1.5 * d;
-                                       const double r = 3.0 * d;
+                                       double const left = ink.left - 2.5 * d, top = ink.top - 1.5 * d;
+                                       double const right = ink.right + 1 + 2.5 * d, bottom = ink.bottom + 1 + 1.5 * d;
+                                       double const r = 3.0 * d;
                                        cairo_new_sub_path(cr);
                                        cairo_arc(cr, right - r, top + r, r, -M_PI / 2, 0);
                                        cairo_arc(cr, right - r, bottom - r, r, 0, M_PI / 2);
@@ -60,7 +60,7 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density)
                                        cairo_fill(cr);
                                    }),
         1.4 * d);
-    const Mask halo = blurred(letters, 1.1 * d);
+    Mask const halo = blurred(letters, 1.1 * d);
 
     Picture badge(w, h, Rgb { 0, 0, 0 });
     for (int y = 0; y < h; ++y)
@@ -68,13 +68,13 @@ Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density)
             // Nothing glows on the outermost pixels: the badge's black edge
             // meets the black of the well it lies in. The distance is in
             // 96-ppi pixels, from the pixel's centre less half a pixel.
-            const int edge = std::min({ x, w - 1 - x, y, h - 1 - y });
-            const double fade = std::clamp(((edge + 0.5) / d - 0.5) / 3.0, 0.0, 1.0);
-            const double strength = std::min(1.0, 0.82 * plate.at(x, y) + 0.9 * halo.at(x, y)) * fade;
+            int const edge = std::min({ x, w - 1 - x, y, h - 1 - y });
+            double const fade = std::clamp(((edge + 0.5) / d - 0.5) / 3.0, 0.0, 1.0);
+            double const strength = std::min(1.0, 0.82 * plate.at(x, y) + 0.9 * halo.at(x, y)) * fade;
             badge.set(x, y, glow_colour(bet, strength));
         }
     badge.paint(letters, bet.letters);
     return badge;
 }
 
-} // namespace picture_gen
+}

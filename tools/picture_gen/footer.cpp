@@ -12,14 +12,14 @@ namespace picture_gen {
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 40;
+constexpr int strip_width = 500;
+constexpr int strip_height = 40;
 
 // The bar, as a capsule with edges at x 3..438 and y 2..39 (columns 3..437,
 // rows 2..38).
-constexpr double kBarLeft = 3.0, kBarRight = 438.0, kBarTop = 2.0, kBarBottom = 39.0;
-constexpr double kBarRadius = (kBarBottom - kBarTop) / 2.0;
-constexpr double kBarMidY = (kBarTop + kBarBottom) / 2.0;
+constexpr double bar_left = 3.0, bar_right = 438.0, bar_top = 2.0, bar_bottom = 39.0;
+constexpr double bar_radius = (bar_bottom - bar_top) / 2.0;
+constexpr double bar_mid_y = (bar_top + bar_bottom) / 2.0;
 
 // Distance from (x, y) into the bar, negative outside; and which way the
 // nearest edge faces, -1 up to +1 down.
@@ -30,15 +30,15 @@ struct EdgeProbe {
 
 EdgeProbe bar_probe(double x, double y)
 {
-    const double cx = std::clamp(x, kBarLeft + kBarRadius, kBarRight - kBarRadius);
-    const double dx = x - cx, dy = y - kBarMidY;
-    const double dist = std::hypot(dx, dy);
-    return { kBarRadius - dist, dist > 0.0 ? dy / dist : 0.0 };
+    double const cx = std::clamp(x, bar_left + bar_radius, bar_right - bar_radius);
+    double const dx = x - cx, dy = y - bar_mid_y;
+    double const dist = std::hypot(dx, dy);
+    return { bar_radius - dist, dist > 0.0 ? dy / dist : 0.0 };
 }
 
 double smoothstep(double e0, double e1, double v)
 {
-    const double t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
+    double const t = std::clamp((v - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
 
@@ -85,14 +85,14 @@ struct RoundedWell final : Hollow {
     }
     EdgeProbe probe(double x, double y) const override
     {
-        const double cx = std::clamp(x, left + radius, right - radius);
-        const double cy = std::clamp(y, top + radius, bottom - radius);
-        const double dx = x - cx, dy = y - cy;
-        const double dist = std::hypot(dx, dy);
+        double const cx = std::clamp(x, left + radius, right - radius);
+        double const cy = std::clamp(y, top + radius, bottom - radius);
+        double const dx = x - cx, dy = y - cy;
+        double const dist = std::hypot(dx, dy);
         if (dist > 0.0)
             return { dist - radius, dy / dist };
         // Inside the core rectangle: distance to the nearest straight edge.
-        const double inward = std::min({ x - left, right - x, y - top, bottom - y });
+        double const inward = std::min({ x - left, right - x, y - top, bottom - y });
         return { -inward - radius, 0.0 };
     }
 };
@@ -108,10 +108,10 @@ struct Disc final : Hollow {
     }
     EdgeProbe probe(double x, double y) const override
     {
-        const double dx = x - cx, dy = y - cy;
-        const double g = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) - 1.0;
-        const double gx = 2.0 * dx / (rx * rx), gy = 2.0 * dy / (ry * ry);
-        const double len = std::hypot(gx, gy);
+        double const dx = x - cx, dy = y - cy;
+        double const g = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) - 1.0;
+        double const gx = 2.0 * dx / (rx * rx), gy = 2.0 * dy / (ry * ry);
+        double const len = std::hypot(gx, gy);
         if (len == 0.0)
             return { -std::min(rx, ry), 0.0 };
         return { g / len, gy / len };
@@ -120,67 +120,67 @@ struct Disc final : Hollow {
 
 Rgb rim_colour(double facing) { return mix(grey(88), grey(142), smoothstep(-0.6, 0.6, facing)); }
 
-} // namespace
+}
 
-Picture draw_footer(const Fonts& fonts, int density)
+Picture draw_footer(Fonts const& fonts, int density)
 {
-    const int w = kWidth * density, h = kHeight * density;
-    const double d = density;
-    Picture strip(w, h, kGround);
+    int const w = strip_width * density, h = strip_height * density;
+    double const d = density;
+    Picture strip(w, h, ground);
 
     // The bar face: fine speckle of near-black greys, levels 1..53, a touch
     // lighter towards the top so the bar reads as rounded. The grain is one
     // level for each 96-ppi pixel; at a higher density its pixels vary
     // around that level, by amounts that cancel within it.
     Prng grain(0x4D6F7276616E6546ull);
-    std::vector<int> levels(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const double u = grain.unit();
-            const double sheen = 0.18 * (1.0 - smoothstep(4.0, 20.0, y));
-            levels[static_cast<std::size_t>(y) * kWidth + x]
+    std::vector<int> levels(static_cast<std::size_t>(strip_width) * strip_height);
+    for (int y = 0; y < strip_height; ++y)
+        for (int x = 0; x < strip_width; ++x) {
+            double const u = grain.unit();
+            double const sheen = 0.18 * (1.0 - smoothstep(4.0, 20.0, y));
+            levels[static_cast<std::size_t>(y) * strip_width + x]
                 = 1 + std::min(52, static_cast<int>(53.0 * std::pow(u, 2.85 - sheen * 3.0)));
         }
-    const std::vector<int> jitter = block_jitter(kWidth, kHeight, density, 6, 0x466F6F74ull);
-    constexpr int kSub = 4;
+    std::vector<int> const jitter = block_jitter(strip_width, strip_height, density, 6, 0x466F6F74ull);
+    constexpr int subsamples = 4;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const int level = std::clamp(levels[static_cast<std::size_t>(y / density) * kWidth + x / density]
+            int const level = std::clamp(levels[static_cast<std::size_t>(y / density) * strip_width + x / density]
                     + jitter[static_cast<std::size_t>(y) * w + x],
                 1, 53);
-            const EdgeProbe centre = bar_probe((x + 0.5) / d, (y + 0.5) / d);
+            EdgeProbe const centre = bar_probe((x + 0.5) / d, (y + 0.5) / d);
             if (centre.depth < -1.0)
                 continue;
             int inside = 0;
-            for (int sy = 0; sy < kSub; ++sy)
-                for (int sx = 0; sx < kSub; ++sx)
-                    if (bar_probe((x + (sx + 0.5) / kSub) / d, (y + (sy + 0.5) / kSub) / d).depth > 0.0)
+            for (int sy = 0; sy < subsamples; ++sy)
+                for (int sx = 0; sx < subsamples; ++sx)
+                    if (bar_probe((x + (sx + 0.5) / subsamples) / d, (y + (sy + 0.5) / subsamples) / d).depth > 0.0)
                         ++inside;
             if (inside == 0)
                 continue;
-            const Rgb surface = bevel(std::max(centre.depth, 0.0), centre.facing, grey(level));
-            strip.set(x, y, mix(kGround, surface, inside / double(kSub * kSub)));
+            Rgb const surface = bevel(std::max(centre.depth, 0.0), centre.facing, grey(level));
+            strip.set(x, y, mix(ground, surface, inside / double(subsamples * subsamples)));
         }
 
     // Wells and the number circle.
     std::vector<std::unique_ptr<Hollow>> hollows;
-    for (const BetWell& bet : kBetWells)
+    for (BetWell const& bet : bet_wells)
         hollows.push_back(std::make_unique<RoundedWell>(bet.well_left, bet.well_right, 9, 32, 3.5));
     hollows.push_back(std::make_unique<Disc>(204, 229, 9, 31));
-    for (const auto& hollow : hollows)
+    for (auto const& hollow : hollows)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const EdgeProbe e = hollow->probe((x + 0.5) / d, (y + 0.5) / d);
+                EdgeProbe const e = hollow->probe((x + 0.5) / d, (y + 0.5) / d);
                 if (e.depth <= 0.0) {
                     strip.set(x, y, Rgb { 0, 0, 0 });
                 } else if (e.depth < 1.6) {
-                    const double rim = e.depth < 1.0 ? 1.0 : 1.0 - (e.depth - 1.0) / 0.6;
+                    double const rim = e.depth < 1.0 ? 1.0 : 1.0 - (e.depth - 1.0) / 0.6;
                     strip.set(x, y, mix(strip.at(x, y), rim_colour(e.facing), rim));
                 }
             }
 
     // The unlit labels, dark grey and without glow.
-    for (const BetWell& bet : kBetWells) {
+    for (BetWell const& bet : bet_wells) {
         TextFit fit;
         fit.left = bet.label_left;
         fit.right = bet.label_right;
@@ -194,4 +194,4 @@ Picture draw_footer(const Fonts& fonts, int density)
     return strip;
 }
 
-} // namespace picture_gen
+}

@@ -10,7 +10,7 @@ namespace picture_gen {
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int icon_size = 32;
 
 // Anti-aliasing steps that the 16-colour palette holds: black, dark grey,
 // light grey and white.
@@ -25,15 +25,15 @@ Rgb vga_grey(double coverage)
     return grey(255);
 }
 
-} // namespace
+}
 
-Picture draw_icon(const Fonts& fonts, int density)
+Picture draw_icon(Fonts const& fonts, int density)
 {
-    const int size = kSize * density;
-    constexpr double c = kSize / 2.0; // the drawing's own units: 96-ppi pixels
+    int const size = icon_size * density;
+    constexpr double c = icon_size / 2.0; // the drawing's own units: 96-ppi pixels
     // A chip seen from above: a white disc with eight notches in its edge,
     // a black face inside a thin white inlay ring.
-    const Mask chip = render(size, size, [&](cairo_t* cr) {
+    Mask const chip = render(size, size, [&](cairo_t* cr) {
         if (density != 1)
             cairo_scale(cr, density, density);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -42,9 +42,9 @@ Picture draw_icon(const Fonts& fonts, int density)
         cairo_arc(cr, c, c, 11.0, 0, 2 * M_PI);
         cairo_fill(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        constexpr int kNotches = 8;
-        for (int i = 0; i < kNotches; ++i) {
-            const double mid = 2 * M_PI * (i + 0.5) / kNotches;
+        constexpr int notches = 8;
+        for (int i = 0; i < notches; ++i) {
+            double const mid = 2 * M_PI * (i + 0.5) / notches;
             cairo_new_sub_path(cr);
             cairo_arc(cr, c, c, 16.5, mid - 0.13, mid + 0.13);
             cairo_arc_negative(cr, c, c, 11.9, mid + 0.13, mid - 0.13);
@@ -64,7 +64,7 @@ Picture draw_icon(const Fonts& fonts, int density)
     letter.bottom = 20;
     letter.min_width = 10;
     letter.embolden = 0.4;
-    const Mask emblem = text_mask(size, size, fonts.digits, "M", at_density(letter, density));
+    Mask const emblem = text_mask(size, size, fonts.digits, "M", at_density(letter, density));
 
     Picture icon(size, size, Rgb { 0, 0, 0 });
     for (int y = 0; y < size; ++y)
@@ -73,4 +73,4 @@ Picture draw_icon(const Fonts& fonts, int density)
     return icon;
 }
 
-} // namespace picture_gen
+}

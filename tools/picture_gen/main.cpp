@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     }
     int density = 1;
     if (argc == 4 && std::string(argv[1]) == "--density") {
-        const std::string value = argv[2];
+        std::string const value = argv[2];
         if (value != "1" && value != "2")
             return usage();
         density = value == "2" ? 2 : 1;
@@ -31,19 +31,19 @@ int main(int argc, char** argv)
         return usage();
     }
     try {
-        const std::filesystem::path out = argv[argc - 1];
+        std::filesystem::path const out = argv[argc - 1];
         std::filesystem::create_directories(out);
-        const Fonts fonts;
-        auto save = [&](const Picture& picture, const std::string& name) { picture.write_bmp((out / name).string()); };
+        Fonts const fonts;
+        auto save = [&](Picture const& picture, std::string const& name) { picture.write_bmp((out / name).string()); };
         save(draw_banner(fonts, density), "banner.bmp");
         save(draw_footer(fonts, density), "footer.bmp");
         for (int number = 0; number <= 36; ++number)
             save(draw_lit_tile(fonts, number, density), "tile_lit_" + std::to_string(number) + ".bmp");
         save(draw_crossed_tile(fonts, density), "tile_crossed.bmp");
-        for (const BetWell& bet : kBetWells)
+        for (BetWell const& bet : bet_wells)
             save(draw_badge(fonts, bet, density), std::string("badge_") + bet.file_stem + ".bmp");
         save(draw_icon(fonts, density), "icon.bmp");
-    } catch (const std::exception& e) {
+    } catch (std::exception const& e) {
         std::fprintf(stderr, "picture_gen: %s\n", e.what());
         return 1;
     }

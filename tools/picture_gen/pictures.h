@@ -9,12 +9,12 @@
 
 namespace picture_gen {
 
-inline constexpr Rgb kGround { 127, 127, 127 }; // tiles and footer strip stand on it
+inline constexpr Rgb ground { 127, 127, 127 }; // tiles and footer strip stand on it
 
 // One even-money bet's well in the footer strip and its badge, left to right.
 struct BetWell {
-    const char* label;
-    const char* file_stem;       // badge_<stem>.bmp
+    char const* label;
+    char const* file_stem;       // badge_<stem>.bmp
     int well_left, well_right;   // black inside, rows 9..32
     int label_left, label_right; // unlit label, rows 16..24
     int badge_left;              // where the badge lies, rows 10..30
@@ -22,7 +22,7 @@ struct BetWell {
     Rgb glow;
 };
 
-inline constexpr std::array<BetWell, 6> kBetWells { {
+inline constexpr std::array<BetWell, 6> bet_wells { {
     { "1-18", "1_18", 24, 72, 38, 58, 27, { 255, 246, 0 }, { 201, 118, 0 } },
     { "EVEN", "even", 82, 130, 92, 119, 85, { 255, 246, 0 }, { 201, 118, 0 } },
     { "RED", "red", 141, 189, 155, 174, 145, { 255, 0, 0 }, { 156, 2, 2 } },
@@ -34,11 +34,11 @@ inline constexpr std::array<BetWell, 6> kBetWells { {
 // Each picture is drawn for a density of 1 (96 pixels per inch) or 2 (twice
 // that): the same shapes, text and grain laid out on `density` pixels to
 // each 96-ppi pixel, so the sizes below are multiplied by the density.
-Picture draw_lit_tile(const Fonts& fonts, int number, int density);      // 33 x 25
-Picture draw_crossed_tile(const Fonts& fonts, int density);              // 33 x 25
-Picture draw_badge(const Fonts& fonts, const BetWell& bet, int density); // 42 x 21
-Picture draw_footer(const Fonts& fonts, int density);                    // 500 x 40
-Picture draw_banner(const Fonts& fonts, int density);                    // 456 x 80
-Picture draw_icon(const Fonts& fonts, int density);                      // 32 x 32, VGA colours only
+Picture draw_lit_tile(Fonts const& fonts, int number, int density);      // 33 x 25
+Picture draw_crossed_tile(Fonts const& fonts, int density);              // 33 x 25
+Picture draw_badge(Fonts const& fonts, BetWell const& bet, int density); // 42 x 21
+Picture draw_footer(Fonts const& fonts, int density);                    // 500 x 40
+Picture draw_banner(Fonts const& fonts, int density);                    // 456 x 80
+Picture draw_icon(Fonts const& fonts, int density);                      // 32 x 32, VGA colours only
 
-} // namespace picture_gen
+}

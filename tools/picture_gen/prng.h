@@ -9,14 +9,14 @@ namespace picture_gen {
 class Prng {
 public:
     explicit Prng(std::uint64_t seed)
-        : state_(seed)
+        : m_state(seed)
     {
     }
 
     // SplitMix64 step.
     std::uint64_t next()
     {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
@@ -26,10 +26,10 @@ public:
     double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
 
 private:
-    std::uint64_t state_;
+    std::uint64_t m_state;
 };
 
-} // namespace picture_gen
+}
 
 namespace picture_gen {
 
@@ -42,16 +42,16 @@ inline double value_noise(std::uint64_t seed, double x, double y, double cell)
             ^ (static_cast<std::uint64_t>(iy) * 0xC2B2AE3D27D4EB4Full));
         return p.unit() * 2.0 - 1.0;
     };
-    const double fx = x / cell, fy = y / cell;
-    const long ix = static_cast<long>(fx < 0 ? fx - 1 : fx), iy = static_cast<long>(fy < 0 ? fy - 1 : fy);
-    const double tx = fx - ix, ty = fy - iy;
-    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    const double top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
-    const double bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
+    double const fx = x / cell, fy = y / cell;
+    long const ix = static_cast<long>(fx < 0 ? fx - 1 : fx), iy = static_cast<long>(fy < 0 ? fy - 1 : fy);
+    double const tx = fx - ix, ty = fy - iy;
+    double const sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    double const top = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * sx;
+    double const bottom = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * sx;
     return top + (bottom - top) * sy;
 }
 
-} // namespace picture_gen
+}
 
 #include <utility>
 #include <vector>
@@ -65,17 +65,17 @@ namespace picture_gen {
 // mean stays the level of its 96-ppi pixel. All zero at density 1.
 inline std::vector<int> block_jitter(int width, int height, int density, int spread, std::uint64_t seed)
 {
-    const int w = width * density;
+    int const w = width * density;
     std::vector<int> out(static_cast<std::size_t>(w) * height * density, 0);
     if (density == 1)
         return out;
     Prng p(seed);
-    const int n = density * density;
+    int const n = density * density;
     std::vector<int> block(static_cast<std::size_t>(n));
     for (int by = 0; by < height; ++by)
         for (int bx = 0; bx < width; ++bx) {
             for (int i = 0; i + 1 < n; i += 2) {
-                const int v = static_cast<int>(p.unit() * (2 * spread + 1)) - spread;
+                int const v = static_cast<int>(p.unit() * (2 * spread + 1)) - spread;
                 block[static_cast<std::size_t>(i)] = v;
                 block[static_cast<std::size_t>(i) + 1] = -v;
             }
@@ -91,4 +91,4 @@ inline std::vector<int> block_jitter(int width, int height, int density, int spr
     return out;
 }
 
-} // namespace picture_gen
+}

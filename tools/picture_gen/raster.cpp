@@ -17,7 +17,7 @@ namespace picture_gen {
 
 namespace {
 
-constexpr double kReferenceSize = 100.0;
+constexpr double reference_size = 100.0;
 
 FT_Library library()
 {
@@ -44,7 +44,7 @@ struct Extents {
     double x1, y1, x2, y2;
 };
 
-Extents reference_extents(const Font& font, const std::string& text, double tracking)
+Extents reference_extents(Font const& font, std::string const& text, double tracking)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(surface);
@@ -58,29 +58,29 @@ Extents reference_extents(const Font& font, const std::string& text, double trac
     return e;
 }
 
-} // namespace
+}
 
-Font::Font(const std::vector<std::string>& candidate_paths)
+Font::Font(std::vector<std::string> const& candidate_paths)
 {
-    for (const std::string& candidate : candidate_paths) {
+    for (std::string const& candidate : candidate_paths) {
         if (std::filesystem::exists(candidate)) {
-            path_ = candidate;
+            m_path = candidate;
             break;
         }
     }
-    if (path_.empty())
+    if (m_path.empty())
         throw std::runtime_error("font not installed: " + candidate_paths.front());
     FT_Face ft_face = nullptr;
-    if (FT_New_Face(library(), path_.c_str(), 0, &ft_face) != 0)
-        throw std::runtime_error("font not readable: " + path_);
-    face_ = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
+    if (FT_New_Face(library(), m_path.c_str(), 0, &ft_face) != 0)
+        throw std::runtime_error("font not readable: " + m_path);
+    m_face = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
     // cairo may keep the face in its caches after we let go of it, so the
     // FreeType face is released by cairo's own last reference.
-    static const cairo_user_data_key_t key {};
-    cairo_font_face_set_user_data(face_, &key, ft_face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
+    static cairo_user_data_key_t const key {};
+    cairo_font_face_set_user_data(m_face, &key, ft_face, [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
 }
 
-Font::~Font() { cairo_font_face_destroy(face_); }
+Font::~Font() { cairo_font_face_destroy(m_face); }
 
 Fonts::Fonts()
     : digits({ "/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Bold.otf" })
@@ -100,7 +100,7 @@ std::string library_versions()
         + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
 }
 
-Mask render(int width, int height, const std::function<void(cairo_t*)>& draw)
+Mask render(int width, int height, std::function<void(cairo_t*)> const& draw)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -110,8 +110,8 @@ Mask render(int width, int height, const std::function<void(cairo_t*)>& draw)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     Mask mask(width, height);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char const* data = cairo_image_surface_get_data(surface);
+    int const stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             mask.ref(x, y) = data[y * stride + x] / 255.0;
@@ -119,22 +119,22 @@ Mask render(int width, int height, const std::function<void(cairo_t*)>& draw)
     return mask;
 }
 
-void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at, double tracking)
+void text_path(cairo_t* cr, Font const& font, std::string const& text, TextPlacement const& at, double tracking)
 {
     cairo_save(cr);
     set_unhinted(cr);
     cairo_translate(cr, at.offset_x, at.offset_y);
     cairo_scale(cr, at.scale_x, at.scale_y);
     cairo_set_font_face(cr, font.face());
-    cairo_set_font_size(cr, kReferenceSize);
+    cairo_set_font_size(cr, reference_size);
     double pen_x = 0.0;
     for (char c : text) {
-        const char one[2] = { c, '\0' };
+        char const one[2] = { c, '\0' };
         cairo_move_to(cr, pen_x, 0.0);
         cairo_text_path(cr, one);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, one, &extents);
-        pen_x += extents.x_advance + tracking * kReferenceSize;
+        pen_x += extents.x_advance + tracking * reference_size;
     }
     cairo_restore(cr);
 }
@@ -145,14 +145,14 @@ TextFit at_density(TextFit fit, int density)
     return fit;
 }
 
-TextPlacement fit_text(const Font& font, const std::string& text, const TextFit& fit)
+TextPlacement fit_text(Font const& font, std::string const& text, TextFit const& fit)
 {
-    const Extents e = reference_extents(font, text, fit.tracking);
+    Extents const e = reference_extents(font, text, fit.tracking);
     if (fit.density != 1) {
         // Fitted at 96 ppi, then the ink box and the stroke multiplied out.
-        const double d = fit.density;
-        const Mask::Box base = fit_text(font, text, at_density(fit, 1)).ink;
-        const double grow = fit.embolden * d;
+        double const d = fit.density;
+        Mask::Box const base = fit_text(font, text, at_density(fit, 1)).ink;
+        double const grow = fit.embolden * d;
         TextPlacement at;
         at.ink = { base.left * fit.density, base.top * fit.density, (base.right + 1) * fit.density - 1,
             (base.bottom + 1) * fit.density - 1 };
@@ -162,15 +162,15 @@ TextPlacement fit_text(const Font& font, const std::string& text, const TextFit&
         at.offset_y = at.ink.top + grow / 2 - e.y1 * at.scale_y;
         return at;
     }
-    const int box_width = fit.right - fit.left + 1;
-    const int box_height = fit.bottom - fit.top + 1;
-    const double grow = fit.embolden; // the stroke adds half of it on each side
-    const double scale_y = (box_height - grow) / (e.y2 - e.y1);
-    const int min_width = fit.min_width > 0 ? fit.min_width : 1;
-    const int max_width = fit.max_width > 0 ? std::min(fit.max_width, box_width) : box_width;
-    const double natural = (e.x2 - e.x1) * scale_y * fit.squeeze;
-    const int ink_width = std::clamp(static_cast<int>(std::lround(natural)), min_width, max_width);
-    const int left = fit.left + (box_width - ink_width) / 2;
+    int const box_width = fit.right - fit.left + 1;
+    int const box_height = fit.bottom - fit.top + 1;
+    double const grow = fit.embolden; // the stroke adds half of it on each side
+    double const scale_y = (box_height - grow) / (e.y2 - e.y1);
+    int const min_width = fit.min_width > 0 ? fit.min_width : 1;
+    int const max_width = fit.max_width > 0 ? std::min(fit.max_width, box_width) : box_width;
+    double const natural = (e.x2 - e.x1) * scale_y * fit.squeeze;
+    int const ink_width = std::clamp(static_cast<int>(std::lround(natural)), min_width, max_width);
+    int const left = fit.left + (box_width - ink_width) / 2;
     TextPlacement at;
     at.scale_y = scale_y;
     at.scale_x = (ink_width - grow) / (e.x2 - e.x1);
@@ -180,9 +180,9 @@ TextPlacement fit_text(const Font& font, const std::string& text, const TextFit&
     return at;
 }
 
-Mask text_mask(int width, int height, const Font& font, const std::string& text, const TextFit& fit)
+Mask text_mask(int width, int height, Font const& font, std::string const& text, TextFit const& fit)
 {
-    const TextPlacement at = fit_text(font, text, fit);
+    TextPlacement const at = fit_text(font, text, fit);
     Mask ink = render(width, height, [&](cairo_t* cr) {
         text_path(cr, font, text, at, fit.tracking);
         if (fit.embolden > 0.0) {
@@ -203,21 +203,21 @@ Mask text_mask(int width, int height, const Font& font, const std::string& text,
 
 Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double ry)
 {
-    constexpr int kSub = 4;
+    constexpr int subsamples = 4;
     Mask mask(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             int inside = 0;
-            for (int sy = 0; sy < kSub; ++sy)
-                for (int sx = 0; sx < kSub; ++sx) {
-                    const double dx = (x + (sx + 0.5) / kSub - cx) / rx;
-                    const double dy = (y + (sy + 0.5) / kSub - cy) / ry;
+            for (int sy = 0; sy < subsamples; ++sy)
+                for (int sx = 0; sx < subsamples; ++sx) {
+                    double const dx = (x + (sx + 0.5) / subsamples - cx) / rx;
+                    double const dy = (y + (sy + 0.5) / subsamples - cy) / ry;
                     if (dx * dx + dy * dy <= 1.0)
                         ++inside;
                 }
-            mask.ref(x, y) = inside / double(kSub * kSub);
+            mask.ref(x, y) = inside / double(subsamples * subsamples);
         }
     return mask;
 }
 
-} // namespace picture_gen
+}

@@ -16,16 +16,16 @@ namespace picture_gen {
 // One typeface, loaded from the first of its candidate files that exists.
 class Font {
 public:
-    explicit Font(const std::vector<std::string>& candidate_paths);
+    explicit Font(std::vector<std::string> const& candidate_paths);
     ~Font();
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
-    cairo_font_face_t* face() const { return face_; }
-    const std::string& path() const { return path_; }
+    Font(Font const&) = delete;
+    Font& operator=(Font const&) = delete;
+    cairo_font_face_t* face() const { return m_face; }
+    std::string const& path() const { return m_path; }
 
 private:
-    cairo_font_face_t* face_ = nullptr;
-    std::string path_;
+    cairo_font_face_t* m_face = nullptr;
+    std::string m_path;
 };
 
 struct Fonts {
@@ -41,7 +41,7 @@ struct Fonts {
 // the smoothed edges down to the last level.
 std::string library_versions();
 
-Mask render(int width, int height, const std::function<void(cairo_t*)>& draw);
+Mask render(int width, int height, std::function<void(cairo_t*)> const& draw);
 
 // Where a line of text lands: device = offset + scale * outline, where the
 // outline is the text's unhinted outline at a size of 100 units.
@@ -70,16 +70,16 @@ TextFit at_density(TextFit fit, int density);
 // Scales the text so that its ink, thickened by the embolden stroke, fills
 // rows top..bottom exactly and its width, after the squeeze and clamped to
 // the bounds, is centred on the box with whole-pixel edges.
-TextPlacement fit_text(const Font& font, const std::string& text, const TextFit& fit);
+TextPlacement fit_text(Font const& font, std::string const& text, TextFit const& fit);
 
 // Appends the text's outline to the current path of `cr`.
-void text_path(cairo_t* cr, const Font& font, const std::string& text, const TextPlacement& at, double tracking = 0.0);
+void text_path(cairo_t* cr, Font const& font, std::string const& text, TextPlacement const& at, double tracking = 0.0);
 
 // Filled ink of a fitted line of text, cut to its fitted box: the
 // rasteriser's rounding may leave a trace of coverage on a neighbour.
-Mask text_mask(int width, int height, const Font& font, const std::string& text, const TextFit& fit);
+Mask text_mask(int width, int height, Font const& font, std::string const& text, TextFit const& fit);
 
 // Coverage of an axis-aligned ellipse, by 4x4 supersampling of pixel areas.
 Mask ellipse_mask(int width, int height, double cx, double cy, double rx, double ry);
 
-} // namespace picture_gen
+}

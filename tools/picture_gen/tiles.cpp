@@ -10,16 +10,16 @@ namespace picture_gen {
 
 namespace {
 
-constexpr int kWidth = 33;
-constexpr int kHeight = 25;
+constexpr int tile_width = 33;
+constexpr int tile_height = 25;
 
 // Figures 10 pixels high from row `top`, centred across the tile.
-Mask figures(const Fonts& fonts, int number, int top, int density)
+Mask figures(Fonts const& fonts, int number, int top, int density)
 {
-    const std::string text = std::to_string(number);
+    std::string const text = std::to_string(number);
     TextFit fit;
     fit.left = 0;
-    fit.right = kWidth - 1;
+    fit.right = tile_width - 1;
     fit.top = top;
     fit.bottom = top + 9;
     fit.squeeze = 1.0;
@@ -32,7 +32,7 @@ Mask figures(const Fonts& fonts, int number, int top, int density)
         fit.min_width = 10;
         fit.max_width = 13;
     }
-    return text_mask(kWidth * density, kHeight * density, fonts.digits, text, at_density(fit, density));
+    return text_mask(tile_width * density, tile_height * density, fonts.digits, text, at_density(fit, density));
 }
 
 // The ring between two concentric ellipses, shaded by where it faces: `top`
@@ -40,40 +40,40 @@ Mask figures(const Fonts& fonts, int number, int top, int density)
 // Places and sizes in the picture's own pixels.
 void paint_shaded_rim(Picture& picture, double cx, double cy, double rx, double ry, double width, Rgb top, Rgb bottom)
 {
-    const Mask outer = ellipse_mask(picture.width(), picture.height(), cx, cy, rx, ry);
-    const Mask inner = ellipse_mask(picture.width(), picture.height(), cx, cy, rx - width, ry - width);
+    Mask const outer = ellipse_mask(picture.width(), picture.height(), cx, cy, rx, ry);
+    Mask const inner = ellipse_mask(picture.width(), picture.height(), cx, cy, rx - width, ry - width);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
-            const double ring = outer.at(x, y) - inner.at(x, y);
+            double const ring = outer.at(x, y) - inner.at(x, y);
             if (ring <= 0.0)
                 continue;
-            const double facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0); // -1 top, +1 bottom
-            const Rgb shade = mix(top, bottom, (facing + 1.0) / 1.2);
+            double const facing = std::clamp((y + 0.5 - cy) / ry, -1.0, 1.0); // -1 top, +1 bottom
+            Rgb const shade = mix(top, bottom, (facing + 1.0) / 1.2);
             picture.set(x, y, mix(picture.at(x, y), shade, ring));
         }
 }
 
-Picture flat_chip(const Fonts& fonts, int number, Rgb chip, Rgb digits, int density)
+Picture flat_chip(Fonts const& fonts, int number, Rgb chip, Rgb digits, int density)
 {
-    const int w = kWidth * density, h = kHeight * density;
-    const double d = density;
-    Picture tile(w, h, kGround);
-    const double cx = w / 2.0, cy = h / 2.0;
+    int const w = tile_width * density, h = tile_height * density;
+    double const d = density;
+    Picture tile(w, h, ground);
+    double const cx = w / 2.0, cy = h / 2.0;
     tile.paint(ellipse_mask(w, h, cx, cy, cx, cy), grey(58));
     tile.paint(ellipse_mask(w, h, cx, cy, cx - 1.0 * d, cy - 1.0 * d), chip);
     tile.paint(figures(fonts, number, 8, density), digits);
     return tile;
 }
 
-Picture raised_chip(const Fonts& fonts, int number, int density)
+Picture raised_chip(Fonts const& fonts, int number, int density)
 {
-    const int w = kWidth * density, h = kHeight * density;
-    const double d = density;
-    Picture tile(w, h, kGround);
+    int const w = tile_width * density, h = tile_height * density;
+    double const d = density;
+    Picture tile(w, h, ground);
     // Face: columns 1..31, rows 0..20.
-    const double cx = 16.5 * d, cy = 10.5 * d, rx = 15.5 * d, ry = 10.5 * d;
+    double const cx = 16.5 * d, cy = 10.5 * d, rx = 15.5 * d, ry = 10.5 * d;
     // The shadow falls straight down from under the face and fades out by row 24.
-    const Mask shadow = blurred(ellipse_mask(w, h, cx, cy + 2.6 * d, rx - 1.0 * d, ry), 1.25 * d);
+    Mask const shadow = blurred(ellipse_mask(w, h, cx, cy + 2.6 * d, rx - 1.0 * d, ry), 1.25 * d);
     tile.paint(shadow, Rgb { 0, 0, 0 });
     tile.paint(ellipse_mask(w, h, cx, cy, rx, ry), Rgb { 0, 0, 0 });
     // The face's edge catches the light above and sinks into black below.
@@ -82,9 +82,9 @@ Picture raised_chip(const Fonts& fonts, int number, int density)
     return tile;
 }
 
-} // namespace
+}
 
-Picture draw_lit_tile(const Fonts& fonts, int number, int density)
+Picture draw_lit_tile(Fonts const& fonts, int number, int density)
 {
     if (number == 0)
         return flat_chip(fonts, 0, { 96, 255, 0 }, { 10, 93, 1 }, density);
@@ -93,12 +93,12 @@ Picture draw_lit_tile(const Fonts& fonts, int number, int density)
     return raised_chip(fonts, number, density);
 }
 
-Picture draw_crossed_tile(const Fonts& fonts, int density)
+Picture draw_crossed_tile(Fonts const& fonts, int density)
 {
-    const int w = kWidth * density, h = kHeight * density;
-    const double d = density;
-    Picture tile(w, h, kGround);
-    const double cx = w / 2.0, cy = h / 2.0;
+    int const w = tile_width * density, h = tile_height * density;
+    double const d = density;
+    Picture tile(w, h, ground);
+    double const cx = w / 2.0, cy = h / 2.0;
     tile.paint(ellipse_mask(w, h, cx, cy, cx - 1.0 * d, cy - 1.0 * d), grey(100));
     tile.paint(ellipse_mask(w, h, cx, cy, cx - 2.0 * d, cy - 2.0 * d), grey(192));
     TextFit fit;
@@ -113,4 +113,4 @@ Picture draw_crossed_tile(const Fonts& fonts, int density)
     return tile;
 }
 
-} // namespace picture_gen
+}

@@ -1,7 +1,8 @@
 // Renders the board on the headless backend at three moments of a session
 // (at start, during a spin, with an advice lit) and writes them as PNG files
 // for the documentation; then one whole spin, frame by frame on the virtual
-// clock, as an animated PNG.
+// clock, as an animated PNG; and the board with an advice lit at 96 ppi
+// beside the same board on a screen of twice that density.
 //
 // usage: board_screenshots OUTPUT_DIR
 #include "board/unit1.h"
@@ -32,6 +33,35 @@ bool write_png(fw::Framebuffer const& screen, std::string const& path)
     }
     cairo_surface_t* surface
         = cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_RGB24, screen.width(), screen.height(), stride);
+    bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok)
+        std::fprintf(stderr, "board_screenshots: cannot write '%s'\n", path.c_str());
+    return ok;
+}
+
+// The screens side by side, top-aligned, `gap` clear pixels apart, on a
+// clear ground: an 8-bit RGBA PNG.
+bool write_side_by_side_png(std::vector<fw::Framebuffer> const& screens, int gap, std::string const& path)
+{
+    int width = 0, height = 0;
+    for (fw::Framebuffer const& screen : screens) {
+        width += (width > 0 ? gap : 0) + screen.width();
+        height = std::max(height, screen.height());
+    }
+    int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    std::vector<unsigned char> data(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0);
+    int left = 0;
+    for (fw::Framebuffer const& screen : screens) {
+        for (int y = 0; y < screen.height(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data.data() + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < screen.width(); ++x)
+                row[left + x] = 0xFF000000u | screen.row(y)[x]; // opaque, so premultiplied as it is
+        }
+        left += screen.width() + gap;
+    }
+    cairo_surface_t* surface
+        = cairo_image_surface_create_for_data(data.data(), CAIRO_FORMAT_ARGB32, width, height, stride);
     bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!ok)
@@ -257,7 +287,9 @@ private:
 
 class Session {
 public:
-    Session()
+    // On a screen of device scale `scale` (1 at 96 ppi).
+    explicit Session(double scale = 1.0)
+        : m_backend(scale)
     {
         m_backend.set_calendar_second(1000000000u);
         m_application.Initialize();
@@ -269,7 +301,9 @@ public:
 
     void click(fw::TControl const& control)
     {
-        fw::Point at { control.Left() + control.Width() / 2, control.Top() + control.Height() / 2 };
+        double s = m_board->Scale();
+        fw::Point at { static_cast<int>((control.Left() + control.Width() / 2) * s),
+            static_cast<int>((control.Top() + control.Height() / 2) * s) };
         m_backend.inject({ fw::InputEvent::Kind::Press, at });
         m_backend.inject({ fw::InputEvent::Kind::Release, at });
         advance(0);
@@ -286,6 +320,19 @@ private:
     TMorvane_3* m_board = nullptr;
 };
 
+// The board after a spin on 17, its advice lit, on a screen of `scale`.
+// One session at a time: each installs its backend's clock while it lives.
+fw::Framebuffer advice_at_scale(double scale)
+{
+    Session session(scale);
+    session.advance(20);
+    session.click(*session.board().Num_17);
+    while (session.animating())
+        session.advance(50);
+    session.advance(20);
+    return session.screen();
+}
+
 }
 
 int main(int argc, char** argv)
@@ -295,9 +342,11 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string dir = argv[1];
+    bool ok = write_side_by_side_png({ advice_at_scale(1.0), advice_at_scale(2.0) }, 24, dir + "/board-1x-2x.png");
+
     Session session;
     session.advance(20);
-    bool ok = write_png(session.screen(), dir + "/board-start.png");
+    ok = write_png(session.screen(), dir + "/board-start.png") && ok;
     session.click(*session.board().Num_17);
     session.advance(650);
     ok = write_png(session.screen(), dir + "/board-spin.png") && ok;
