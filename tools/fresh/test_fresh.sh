@@ -11,7 +11,9 @@
 #
 # Needs root (debootstrap, chroot, mount) and debootstrap. The package mirror
 # is the one this machine's own apt sources name. MORVANE_FRESH_DIR is where
-# the root is made (default /var/tmp; it takes about 6 GB).
+# the root is made (default /var/tmp; it takes about 6 GB). With
+# MORVANE_FRESH_KEEP=1 the root is unmounted but kept, to look into or to
+# try a later change in (chroot after mounting /proc, /sys, /dev and /tmp).
 set -eu
 
 release=${1:-bookworm}
@@ -79,6 +81,8 @@ cleanup() {
     if mounted_below_root; then
         echo "test_fresh: some mounts under $root would not go; left $workdir in place" >&2
         status=1
+    elif [ "${MORVANE_FRESH_KEEP:-0}" = 1 ]; then
+        echo "test_fresh: kept the root, unmounted, in $root"
     else
         rm -rf --one-file-system "$workdir"
     fi
