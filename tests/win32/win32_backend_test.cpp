@@ -325,7 +325,7 @@ TEST(DisplayScale, TheScaleIsTheDpiOver96WithinWhatTheFrameworkDraws)
     } const cases[] = {
         { 96, 1.0 }, { 120, 1.25 }, { 144, 1.5 }, { 168, 1.75 }, { 192, 2.0 }, { 216, 2.25 }, { 240, 2.5 },
         { 288, 3.0 }, { 384, 4.0 }, { 480, 4.0 }, // 500 %: drawn at 400 %, smaller but sharp
-        { 72, 1.0 }, { 0, 1.0 },                   // never below 96 ppi; none at all
+        { 72, 1.0 }, { 0, 1.0 },                  // never below 96 ppi; none at all
     };
     for (Case const& c : cases)
         EXPECT_EQ(fw::win32::scale_for_dpi(c.dpi), c.scale) << c.dpi;
@@ -370,8 +370,8 @@ TEST_F(Win32Board, AtANewDpiTheWindowTakesTheSuggestedRectangleAndTheBoardIsPain
         EXPECT_EQ(m_backend.scale(), c.scale);
         RECT now {};
         GetWindowRect(m_window, &now);
-        EXPECT_TRUE(EqualRect(&now, &suggested)) << "at " << now.left << "," << now.top << " to " << now.right
-                                                  << "," << now.bottom;
+        EXPECT_TRUE(EqualRect(&now, &suggested))
+            << "at " << now.left << "," << now.top << " to " << now.right << "," << now.bottom;
 
         // The framework takes the new scale in its next turn and paints the
         // whole board at it; the window keeps the suggested rectangle.
