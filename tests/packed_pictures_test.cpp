@@ -69,6 +69,7 @@ TEST(PackedPictures, ADamagedOrShortStreamIsRefused)
     }
     // The same stream whole fills the room as the program's own unpacking does.
     board::unpack_pictures({ built_in.pictures, built_in.packed, room });
+    board::embedded_pictures_2x(); // which names the program's unpacker, as the board's pictures do
     fw::UnpackDensity2();
     EXPECT_TRUE(std::equal(room.begin(), room.end(), built_in.pixels.begin()));
 }
