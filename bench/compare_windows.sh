@@ -14,15 +14,23 @@
 #   POINTER=over bench/compare_windows.sh   the pointer rests over the windows'
 #       client area instead of beside them (see docs/PERFORMANCE.md: wine
 #       polls the pointer while a window tracks its leaving)
+#   DPI=192 bench/compare_windows.sh   the display at 192 dpi (LogPixels in
+#       the run's own prefix): the board at scale 2, painted from its 2x
+#       pictures, which it unpacks first; the bare window stays 441 x 226
+#       (POINTER=over is then over the bare window, not over the board)
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build/windows}
 native=${2:-build/release}
 runs=${RUNS:-3}
 case ${POINTER:-away} in
-away) pointer="1000 740" ;;
+away) pointer="10 740" ;;
 over) pointer="400 300" ;;
 *) echo "compare_windows: POINTER is away or over, not ${POINTER}" >&2; exit 2 ;;
+esac
+dpi=${DPI:-96}
+case $dpi in
+"" | *[!0-9]*) echo "compare_windows: DPI is a whole number of dots per inch, not ${DPI}" >&2; exit 2 ;;
 esac
 command -v xdotool >/dev/null || { echo "compare_windows: xdotool is not installed" >&2; exit 1; }
 program=$build/morvane.exe
@@ -60,7 +68,8 @@ trap 'exit 129' HUP
 morvane_start_xvfb "$workdir" compare_windows -br -noreset || { xvfb=$morvane_xvfb_pid; exit 1; }
 xvfb=$morvane_xvfb_pid
 # Where the pointer rests during every run: by default in a corner, away
-# from both windows, as when the player's pointer is on the table.
+# from both windows, as when the player's pointer is on the table; left of
+# the board's place, so away from it at every DPI.
 timeout 10 xdotool mousemove $pointer || { echo "compare_windows: cannot place the pointer" >&2; exit 1; }
 
 # One wineserver for the whole run, kept up (-p) until cleanup ends it; the
@@ -73,6 +82,11 @@ wineserver -p
 server_started=yes
 echo "compare_windows: making the wine prefix $prefix"
 morvane_wine_prefix_ready "$prefix"
+if [ "$dpi" != 96 ]; then
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 \
+        || { echo "compare_windows: cannot set the display to $dpi dpi" >&2; exit 1; }
+    echo "compare_windows: the display at $dpi dpi"
+fi
 
 # wake_ups PID SECONDS: context switches per second of every thread of PID
 # over SECONDS (nearly all of them a wait that ended), or -1 when the process

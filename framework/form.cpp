@@ -32,6 +32,10 @@ void TForm::SetScale(double scale)
         throw Exception("The window's device scale must lie from 0.5 to 4.");
     if (scale == m_scale)
         return;
+    // Pictures that the build carries packed are unpacked before the first
+    // frame that needs them; a failure leaves the form at its old scale.
+    if (scale > 1.0)
+        UnpackDensity2();
     m_scale = scale;
     Reallocate();
     m_shown_cursor = TCursor::crDefault;

@@ -44,4 +44,14 @@ struct TPicture {
     bool Empty() const { return Width <= 0 || Height <= 0; }
 };
 
+// A build may carry its pictures for density 2 packed, to be unpacked only
+// when a window first paints at that density: it names its unpacker here,
+// along with the pictures' Pixels2x, which point at where the pixels will be.
+void SetDensity2Unpacker(void (*unpack)());
+// Runs the unpacker the first time it is asked, and at once when one is
+// named after that; later calls do nothing. The form asks before it paints
+// at density 2. Whatever the unpacker throws (Exception) passes on, and the
+// next call tries again.
+void UnpackDensity2();
+
 }

@@ -247,8 +247,8 @@ TEST(DeviceScale, ARepaintCostsTheChangedAreaAndAnIdleBoardSleeps)
     }
 }
 
-// The web and Windows builds carry the 96-ppi pictures only, for now.
-#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
+// The web build carries the 96-ppi pictures only, for now.
+#if !defined(__EMSCRIPTEN__)
 // At scale 2 the board is painted from the pictures drawn for that density,
 // each at its own size from its control's top-left corner and cut at the
 // control's edges, as at 96 ppi.

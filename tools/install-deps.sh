@@ -53,6 +53,7 @@ appstream
 clang-format
 desktop-file-utils
 g++-mingw-w64-x86-64-posix
+libz-mingw-w64-dev
 wine
 wine64
 nsis

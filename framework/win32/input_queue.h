@@ -15,7 +15,8 @@ public:
     bool empty() const noexcept { return m_count == 0; }
 
     // A full queue keeps the newest pointer state: consecutive moves merge,
-    // and a close request is never dropped.
+    // and neither a close request nor a change of scale is dropped (the
+    // close request wins the last place).
     void push(InputEvent const& event) noexcept
     {
         if (m_count > 0 && event.kind == InputEvent::Kind::Move && back().kind == InputEvent::Kind::Move) {
@@ -23,9 +24,9 @@ public:
             return;
         }
         if (m_count == m_events.size()) {
-            if (event.kind != InputEvent::Kind::CloseRequest)
-                return;
-            back() = event;
+            if (event.kind == InputEvent::Kind::CloseRequest
+                || (event.kind == InputEvent::Kind::ScaleChanged && back().kind != InputEvent::Kind::CloseRequest))
+                back() = event;
             return;
         }
         m_events[(m_first + m_count) % m_events.size()] = event;

@@ -2,6 +2,7 @@
 
 #include "framework/exception.h"
 #include "framework/form.h"
+#include "framework/rounding.h"
 #include "framework/win32/wide_text.h"
 
 #include <dwmapi.h>
@@ -127,6 +128,9 @@ std::uint32_t Win32Backend::calendar_second() const
 
 void Win32Backend::initialize()
 {
+    // Before any window of the process exists, which is when Windows takes it.
+    m_display.make_process_aware();
+    m_dpi = m_display.system_dpi();
     m_instance = GetModuleHandleW(nullptr);
     m_arrow = LoadCursorW(nullptr, IDC_ARROW);
     m_hand = LoadCursorW(nullptr, IDC_HAND);
@@ -161,15 +165,35 @@ void Win32Backend::open_window(TForm const& form)
     if (form.MaximizeBox)
         style |= WS_MAXIMIZEBOX;
     DWORD ex_style = form.StayOnTop ? WS_EX_TOPMOST : 0;
-    // The form gives the client size; Windows wants the outer one.
-    RECT outer { 0, 0, form.DeviceWidth(), form.DeviceHeight() };
-    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    m_style = style;
+    m_ex_style = ex_style;
+    m_board_width = form.ClientWidth();
+    m_board_height = form.ClientHeight();
+    // The form has taken scale(), the system DPI's: its device size and its
+    // place on the screen are in that DPI's pixels. The form gives the
+    // client size; Windows wants the outer one.
+    double const scale = scale_for_dpi(m_dpi);
+    SIZE outer = m_display.outer_size(form.DeviceWidth(), form.DeviceHeight(), style, ex_style, m_dpi);
     if (!m_surface.create(form.DeviceWidth(), form.DeviceHeight()))
         throw Exception("Cannot create the window's drawing surface: " + last_error_text());
-    m_window = CreateWindowExW(ex_style, window_class_name, widen(form.Caption).c_str(), style, form.Left, form.Top,
-        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, m_instance, this);
+    m_window = CreateWindowExW(ex_style, window_class_name, widen(form.Caption).c_str(), style,
+        round_to_int(form.Left * scale), round_to_int(form.Top * scale), outer.cx, outer.cy, nullptr, nullptr,
+        m_instance, this);
     if (!m_window)
         throw Exception("Cannot create the window: " + last_error_text());
+    // A window takes the DPI of the monitor it opens on, which need not be
+    // the system's: then the board takes that monitor's scale, in its place
+    // and size for it, before it is shown.
+    UINT dpi = m_display.window_dpi(m_window);
+    if (scale_for_dpi(dpi) != scale) {
+        m_dpi = dpi;
+        double const monitor_scale = scale_for_dpi(dpi);
+        SIZE size {};
+        outer_size_at(dpi, size);
+        SetWindowPos(m_window, nullptr, round_to_int(form.Left * monitor_scale), round_to_int(form.Top * monitor_scale),
+            size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_input.push({ InputEvent::Kind::ScaleChanged, {} });
+    }
     m_keeps_size = !form.MaximizeBox;
     m_never_minimised = !form.MinimizeBox;
     ask_for_square_corners(m_window);
@@ -200,6 +224,53 @@ void Win32Backend::close_window()
     if (m_icon)
         DestroyIcon(m_icon);
     m_icon = nullptr;
+}
+
+double Win32Backend::scale() const { return scale_for_dpi(m_dpi); }
+
+void Win32Backend::resize_window(TForm const& form)
+{
+    if (!m_window)
+        return;
+    int const width = form.DeviceWidth();
+    int const height = form.DeviceHeight();
+    m_board_width = form.ClientWidth();
+    m_board_height = form.ClientHeight();
+    if (!m_surface.create(width, height))
+        throw Exception("Cannot make the window's drawing surface anew: " + last_error_text());
+    // Windows has placed the window for the new DPI. Where its client area
+    // came out other than the board's (an older Windows 10 scales the outer
+    // size linearly), it takes the board's, at the same place.
+    RECT client {};
+    RECT outer {};
+    if (GetClientRect(m_window, &client) && GetWindowRect(m_window, &outer)
+        && (client.right != width || client.bottom != height)) {
+        int frame_width = (outer.right - outer.left) - client.right;
+        int frame_height = (outer.bottom - outer.top) - client.bottom;
+        SetWindowPos(m_window, nullptr, 0, 0, width + frame_width, height + frame_height,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+bool Win32Backend::outer_size_at(UINT dpi, SIZE& size) const noexcept
+{
+    double const scale = scale_for_dpi(dpi);
+    bool exact = false;
+    size = m_display.outer_size(TForm::DeviceSize(m_board_width, scale), TForm::DeviceSize(m_board_height, scale),
+        m_style, m_ex_style, dpi, &exact);
+    return exact;
+}
+
+void Win32Backend::dpi_changed(UINT dpi, RECT const& suggested) noexcept
+{
+    bool const scale_changed = scale_for_dpi(dpi) != scale_for_dpi(m_dpi);
+    m_dpi = dpi;
+    SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The framework paints the board anew at the new scale and asks for
+    // resize_window(), which brings the surface to the new size.
+    if (scale_changed)
+        m_input.push({ InputEvent::Kind::ScaleChanged, {} });
 }
 
 void Win32Backend::show_once()
@@ -293,6 +364,8 @@ void Win32Backend::set_cursor(TCursor cursor)
 
 void Win32Backend::show_error(std::string_view title, std::string_view message)
 {
+    // The system's message box: under Per-Monitor V2 Windows draws it at the
+    // DPI of the monitor it opens on, as it does the board.
     // Owned by the board, so that it opens above an always-on-top window and
     // the board takes no clicks while it is open.
     HWND owner = m_window && IsWindow(m_window) ? m_window : nullptr;
@@ -303,7 +376,10 @@ LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message, WPARAM wpa
 {
     if (message == WM_NCCREATE) {
         auto const* create = reinterpret_cast<CREATESTRUCTW const*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        auto* creator = static_cast<Win32Backend*>(create->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creator));
+        if (creator)
+            creator->m_display.scale_non_client_area(window);
     }
     auto* backend = reinterpret_cast<Win32Backend*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!backend || backend->m_window != window)
@@ -407,6 +483,22 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI, or the display's scale changed:
+        // the window takes the place and size that Windows suggests (which,
+        // on Windows 10 1703 and later, came from WM_GETDPISCALEDSIZE).
+        // Both halves of wparam hold the new DPI.
+        dpi_changed(LOWORD(wparam), *reinterpret_cast<RECT const*>(lparam));
+        return 0;
+    case WM_GETDPISCALEDSIZE: {
+        // The window's outer size at the coming DPI: the board's client
+        // area at that scale, rounded, and the frame for that DPI.
+        SIZE size {};
+        if (!outer_size_at(static_cast<UINT>(wparam), size))
+            return FALSE;
+        *reinterpret_cast<SIZE*>(lparam) = size;
+        return TRUE;
+    }
     case WM_QUERYENDSESSION: return TRUE; // nothing to save: log-off and shutdown may go ahead
     case WM_ENDSESSION:
         // The session ends after this returns: the loop ends the program as

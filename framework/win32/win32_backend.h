@@ -6,6 +6,7 @@
 #include "framework/backend.h"
 #include "framework/clock.h"
 #include "framework/win32/dib_surface.h"
+#include "framework/win32/display_scale.h"
 #include "framework/win32/input_queue.h"
 #include "framework/win32/message_pump.h"
 
@@ -26,6 +27,10 @@ public:
     void initialize() override;
     void open_window(TForm const& form) override;
     void close_window() override;
+    // The DPI of the monitor the window is on, over 96; before the window
+    // opens, the system's.
+    double scale() const override;
+    void resize_window(TForm const& form) override;
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     void set_cursor(TCursor cursor) override;
@@ -40,11 +45,22 @@ private:
     void show_once();
     void undo_show_state() noexcept;
     HCURSOR cursor_handle() const noexcept;
+    // Windows' suggested place and size for the window at a new DPI.
+    void dpi_changed(UINT dpi, RECT const& suggested) noexcept;
+    // The outer size of the board's window at `dpi`, for WM_GETDPISCALEDSIZE;
+    // false where Windows' own linear scaling has to do.
+    bool outer_size_at(UINT dpi, SIZE& size) const noexcept;
     bool pointer_over_client() const;
 
     Clock const* m_previous_clock = nullptr;
     LARGE_INTEGER m_counts_per_second {};
     HINSTANCE m_instance = nullptr;
+    DisplayScale m_display;
+    UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
+    DWORD m_style = 0;
+    DWORD m_ex_style = 0;
+    int m_board_width = 0; // the form's client area in board pixels
+    int m_board_height = 0;
     ATOM m_window_class = 0;
     HWND m_window = nullptr;
     bool m_shown = false;

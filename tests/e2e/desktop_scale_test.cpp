@@ -1,8 +1,10 @@
-// The Linux program on a desktop that asks for twice 96 ppi (Xft.dpi 192 in
-// the root window's resources, loaded by xrdb as a desktop does): its window's
-// place and size, a real click, and what it shows against the board rendered
-// headless at the same scale; and a desktop that changes its scale while the
-// board runs.
+// The program on a desktop that asks for more than 96 ppi: the Linux program
+// at Xft.dpi 192 (in the root window's resources, loaded by xrdb as a desktop
+// does), also when the desktop changes its scale while the board runs, and
+// the Windows program under wine at 144 dpi (LogPixels in its wine prefix,
+// as the display settings set it). Its window's place and size, a real
+// click, and what it shows against the board rendered headless at the same
+// scale.
 #include "running_board.h"
 
 #include "advisor/busy.h"
@@ -10,6 +12,8 @@
 #include "tests/harness.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +48,18 @@ std::vector<Rgb> headless_frame(testing_support::BoardHarness& h)
             pixels.push_back({ p.r, p.g, p.b });
         }
     return pixels;
+}
+
+// Sets the display's DPI for the programs started from now on in the wine
+// prefix of the test's own (with_wine_server.sh gave it), with wine's reg.
+void set_wine_dpi(int dpi)
+{
+    ChildProcess reg({ std::getenv("MORVANE_LAUNCHER"), "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                         "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f" },
+        {});
+    auto status = reg.wait_exit(std::chrono::seconds(30));
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "wine reg: " << (status ? describe_status(*status) : "still running") << " " << reg.standard_error();
 }
 
 int differing(std::vector<Rgb> const& a, std::vector<Rgb> const& b)
@@ -249,4 +265,53 @@ TEST(ScaledDesktop, ADesktopScaleChangedMidAnimationResizesTheWindowAndKeepsTheB
     expected = headless_frame(h);
     EXPECT_TRUE(wait_for([&] { return (off = differing(shot(882, 452), expected)) == 0; }, std::chrono::seconds(15)))
         << off << " pixels differ from the headless render after the spin on 17";
+}
+
+TEST(ScaledDesktop, UnderWineAt144DpiTheBoardIsOneAndAHalfTimesAsLargeTakesRealClicksAndShowsTheHeadlessRender)
+{
+    if (!windows_program())
+        GTEST_SKIP() << "LogPixels sets the scale of the Windows program only";
+    // The DPI is changed in the prefix that tests/e2e_windows/with_wine_server.sh
+    // made for this group alone, never in one that others use.
+    char const* prefix = std::getenv("WINEPREFIX");
+    char const* own = std::getenv("MORVANE_WINEPREFIX");
+    ASSERT_TRUE(prefix && own && std::getenv("MORVANE_WINE_WARM") && std::string(prefix) == own)
+        << "not a wine prefix of the test's own: run it through with_wine_server.sh";
+    XSession x;
+    set_wine_dpi(144);
+    if (testing::Test::HasFatalFailure())
+        return;
+
+    ChildProcess program(program_command(), pinned_clock());
+    XId window = x.find_client_window(program.pid(), std::chrono::seconds(10));
+    ASSERT_NE(window, 0u) << "the window did not appear; stderr: " << program.standard_error();
+
+    // round(441 x 1.5) x round(226 x 1.5), the outer corner at (218, 157) x 1.5.
+    ScreenRect client = x.rect_on_screen(window);
+    EXPECT_EQ(client.width, 662);
+    EXPECT_EQ(client.height, 339);
+    Placement placement = windows_placement();
+    EXPECT_EQ(placement.outer_x, 327);
+    EXPECT_EQ(placement.outer_y, 236);
+    EXPECT_EQ(client.x, placement.client_x);
+    EXPECT_EQ(client.y, placement.client_y);
+
+    // Painted at density 2 and reduced to 1.5, as the headless board at 1.5.
+    testing_support::BoardHarness h(1000000000u, true, 1.5);
+    h.advance(100);
+    auto expected = headless_frame(h);
+    auto shot = [&] { return x.grab({ client.x, client.y, 662, 339 }).pixels; };
+    int off = -1;
+    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(5)))
+        << off << " pixels differ from the headless render at the start";
+
+    // A real click at the middle of tile 17 (board pixels 216, 132).
+    x.click(client.x + 324, client.y + 198);
+    h.click_at(324, 198);
+    EXPECT_EQ(h.board().Current_Num->Tag, 17);
+    h.run_until_idle();
+    h.advance(100);
+    expected = headless_frame(h);
+    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(15)))
+        << off << " pixels differ from the headless render after the spin";
 }

@@ -146,6 +146,11 @@ Placement RunningBoard::placement()
             throw std::runtime_error("the window manager gave no _NET_FRAME_EXTENTS");
         return { outer.x, outer.y, outer.x + static_cast<int>(extents[0]), outer.y + static_cast<int>(extents[2]) };
     }
+    return windows_placement();
+}
+
+Placement windows_placement()
+{
     char const* probe = std::getenv("MORVANE_WINDOW_PROBE");
     if (!probe)
         throw std::runtime_error("MORVANE_WINDOW_PROBE is not set");

@@ -41,6 +41,10 @@ struct Placement {
     int client_x = 0, client_y = 0;
 };
 
+// Where Windows itself has the program's window (GetWindowRect and the
+// client area's corner), read by a probe run in the program's wine prefix.
+Placement windows_placement();
+
 // The calendar clock pinned at second 1000000000 (2001-09-09 01:46:40 UTC),
 // the monotonic clock left running, for runs whose draws must be known.
 Environment pinned_clock();

@@ -15,6 +15,9 @@ int wmain(int argc, wchar_t** argv)
         std::fputs("usage: window_probe.exe TITLE\n", stderr);
         return 2;
     }
+    // The screen's own pixels: Windows shows a DPI-unaware program another
+    // display's windows scaled down to 96 dpi.
+    SetProcessDPIAware();
     HWND window = FindWindowW(nullptr, argv[1]);
     if (!window) {
         std::fputs("window_probe: no window with that title\n", stderr);

@@ -3,8 +3,9 @@
 # it: an x64 GUI program that needs no DLL beyond those every Windows has
 # (no C++ runtime, libgcc or winpthread DLL beside it), with the application
 # icon, version information naming product and version, a manifest that
-# keeps it DPI-unaware and unelevated and asks for the current common
-# controls, and a size within 1.5 MiB.
+# makes it per-monitor DPI-aware (Per-Monitor V2, with the older declarations
+# beside it), keeps it unelevated and asks for the current common controls,
+# and a size within 1.5 MiB.
 #
 # usage: program_image_test.sh MORVANE.exe MORVANE.ico VERSION OBJDUMP
 set -eu
@@ -49,11 +50,14 @@ size=$(wc -c <"$program")
 missing=$(missing_icon_image "$program" "$icon") || fail "$(basename "$icon") holds no image"
 [ -z "$missing" ] || fail "the program does not carry image $missing of $(basename "$icon")"
 
-# Version strings are UTF-16 and the manifest is plain text.
+# Version strings are UTF-16 and the manifest is plain text. printf, not
+# echo: dash's echo reads backslashes in the text, and \c among the
+# program's bytes would end its output there.
 text=$(resource_text "$program")
 for expected in "ProductNameMorvane" "ProductVersion$version" "FileVersion$version" "OriginalFilenamemorvane.exe" \
-    "FileDescriptionMorvane 3.0" 'requestedExecutionLevel level="asInvoker"' ">false</dpiAware>" \
+    "FileDescriptionMorvane 3.0" 'requestedExecutionLevel level="asInvoker"' \
+    'SMI/2005/WindowsSettings">true/pm</dpiAware>' 'SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
     'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
-    echo "$text" | grep -qF "$expected" || fail "the program's resources lack '$expected'"
+    printf "%s\n" "$text" | grep -qF "$expected" || fail "the program's resources lack '$expected'"
 done
 say "$(basename "$program") is an x64 GUI program of $size bytes, system DLLs only, with its icon, version $version and manifest"

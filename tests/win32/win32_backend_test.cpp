@@ -6,6 +6,7 @@
 // build machine).
 #include "board/unit1.h"
 #include "framework/application.h"
+#include "framework/win32/display_scale.h"
 #include "framework/win32/win32_backend.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,99 @@ TEST_F(Win32Board, AMaximiseOrMinimiseIsUndone)
         expect_shown_at_the_boards_size_and_place();
         drain();
     }
+}
+
+TEST(DisplayScale, TheScaleIsTheDpiOver96WithinWhatTheFrameworkDraws)
+{
+    struct Case {
+        UINT dpi;
+        double scale;
+    } const cases[] = {
+        { 96, 1.0 }, { 120, 1.25 }, { 144, 1.5 }, { 168, 1.75 }, { 192, 2.0 }, { 216, 2.25 }, { 240, 2.5 },
+        { 288, 3.0 }, { 384, 4.0 }, { 480, 4.0 }, // 500 %: drawn at 400 %, smaller but sharp
+        { 72, 1.0 }, { 0, 1.0 },                  // never below 96 ppi; none at all
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(fw::win32::scale_for_dpi(c.dpi), c.scale) << c.dpi;
+}
+
+// Windows sends WM_DPICHANGED when the window moves to a monitor of another
+// DPI or the display's scale changes; wine never does, so the test sends it
+// as Windows would, with the rectangle that Windows suggests: the board's
+// client area at the new scale inside the window's frame. (wine keeps the
+// frame's size at every DPI, so the test's frame is the window's own.)
+TEST_F(Win32Board, AtANewDpiTheWindowTakesTheSuggestedRectangleAndTheBoardIsPaintedAtItsScale)
+{
+    struct Case {
+        UINT dpi;
+        double scale;
+        int width, height; // round(441 s) x round(226 s)
+    } const cases[] = {
+        { 192, 2.0, 882, 452 },
+        { 144, 1.5, 662, 339 }, // resampled from density 2
+        { 120, 1.25, 551, 283 },
+        { 96, 1.0, 441, 226 },
+    };
+    RECT outer {};
+    RECT client {};
+    ASSERT_TRUE(GetWindowRect(m_window, &outer) && GetClientRect(m_window, &client));
+    int const frame_width = (outer.right - outer.left) - client.right;
+    int const frame_height = (outer.bottom - outer.top) - client.bottom;
+    int left = 10; // the window all on the 1024 x 768 screen, where GetPixel reads it
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        // What Windows 10 1703 and later ask before they suggest a size.
+        SIZE asked {};
+        ASSERT_TRUE(SendMessageW(m_window, WM_GETDPISCALEDSIZE, c.dpi, reinterpret_cast<LPARAM>(&asked)));
+        RECT expected_outer { 0, 0, c.width, c.height };
+        AdjustWindowRectExForDpi(&expected_outer, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_TOPMOST, c.dpi);
+        EXPECT_EQ(asked.cx, expected_outer.right - expected_outer.left);
+        EXPECT_EQ(asked.cy, expected_outer.bottom - expected_outer.top);
+
+        left += 10;
+        RECT suggested { left, 20, left + c.width + frame_width, 20 + c.height + frame_height };
+        SendMessageW(m_window, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(m_backend.scale(), c.scale);
+        RECT now {};
+        GetWindowRect(m_window, &now);
+        EXPECT_TRUE(EqualRect(&now, &suggested))
+            << "at " << now.left << "," << now.top << " to " << now.right << "," << now.bottom;
+
+        // The framework takes the new scale in its next turn and paints the
+        // whole board at it; the window keeps the suggested rectangle.
+        ASSERT_TRUE(run_turns_until([&] { return Morvane_3->Scale() == c.scale; }, 3000));
+        run_turns_until([] { return false; }, 50);
+        EXPECT_EQ(Morvane_3->DeviceWidth(), c.width);
+        EXPECT_EQ(Morvane_3->DeviceHeight(), c.height);
+        GetClientRect(m_window, &client);
+        EXPECT_EQ(client.right, c.width);
+        EXPECT_EQ(client.bottom, c.height);
+        GetWindowRect(m_window, &now);
+        EXPECT_TRUE(EqualRect(&now, &suggested));
+
+        // The window shows the form's frame at the new size, to its far corner.
+        GdiFlush();
+        HDC dc = GetDC(m_window);
+        ASSERT_NE(dc, nullptr);
+        fw::Framebuffer const& frame = Morvane_3->DeviceFrame();
+        ASSERT_EQ(frame.width(), c.width);
+        fw::Point const probes[] = { { 0, 0 }, { c.width - 1, c.height - 1 }, { c.width / 2, c.height * 2 / 3 },
+            { c.width * 216 / 441, c.height * 132 / 226 } }; // the middle of tile 17
+        for (fw::Point const& p : probes) {
+            fw::Rgb want = frame.pixel(p.x, p.y);
+            EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(want.r, want.g, want.b)) << p.x << "," << p.y;
+        }
+        ReleaseDC(m_window, dc);
+        drain();
+    }
+
+    // A DPI of the same scale moves the window and changes nothing else.
+    RECT suggested { 250, 210, 250 + 441 + frame_width, 210 + 226 + frame_height };
+    SendMessageW(m_window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    GetWindowRect(m_window, &outer);
+    EXPECT_TRUE(EqualRect(&outer, &suggested));
+    while (auto event = next_input())
+        EXPECT_NE(event->kind, Kind::ScaleChanged);
 }
 
 TEST_F(Win32Board, TimersTickOnWhileTheWindowMenuIsOpen)
