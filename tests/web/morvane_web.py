@@ -279,24 +279,27 @@ def _command_line(pid):
         return b""
 
 
-def Browser(headless=True, window_size=(800, 600), scripts=(), name=None):
+def Browser(headless=True, window_size=(800, 600), scripts=(), name=None, device_scale=1):
     """Browser `name`, by default the one MORVANE_BROWSER names, with a
     fresh profile.
 
     `scripts` run in every new document of the first tab before the page's
     own. `headless` False shows real windows on $DISPLAY. `window_size` must
     be None where the page opens a floating window: Chromium gives the size
-    of --window-size to every window it opens, the floating one too."""
+    of --window-size to every window it opens, the floating one too.
+    `device_scale`: device pixels per CSS pixel (Chromium only)."""
     if (name or browser_name()) == "firefox":
+        if device_scale != 1:
+            raise ValueError("a device scale other than 1 is Chromium's alone here")
         return FirefoxBrowser(headless, window_size, scripts)
-    return ChromiumBrowser(headless, window_size, scripts)
+    return ChromiumBrowser(headless, window_size, scripts, device_scale)
 
 
 class ChromiumBrowser:
     """Chromium with a fresh profile, driven through chromedriver."""
     name = "chromium"
 
-    def __init__(self, headless=True, window_size=(800, 600), scripts=()):
+    def __init__(self, headless=True, window_size=(800, 600), scripts=(), device_scale=1):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -313,7 +316,7 @@ class ChromiumBrowser:
                 "--no-first-run", "--no-default-browser-check", "--disable-quic",
                 "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
                 "--password-store=basic", "--use-mock-keychain",
-                "--force-device-scale-factor=1",
+                "--force-device-scale-factor=%g" % device_scale,
                 "--disable-dev-shm-usage"):
             options.add_argument(argument)
         if os.geteuid() == 0:
