@@ -86,8 +86,8 @@ DenseArt::DenseArt(std::vector<std::uint32_t> words, std::size_t size)
         std::uint32_t glyph_count = in.word("a face's glyph count");
         std::uint32_t coverage_size = in.word("a face's coverage size");
         if (face.last_char < face.first_char || glyph_count > most_glyphs
-            || glyph_count != static_cast<std::uint32_t>(face.last_char - face.first_char + 1)
-            || face.first_char > '?' || face.last_char < '?')
+            || glyph_count != static_cast<std::uint32_t>(face.last_char - face.first_char + 1) || face.first_char > '?'
+            || face.last_char < '?')
             refuse("a face's characters do not match its glyphs");
         std::vector<font_data::GlyphData>& glyphs = m_glyphs[f];
         glyphs.resize(glyph_count);
