@@ -29,8 +29,8 @@ struct ArtFile {
     {
         // Each glyph 1 x 2 pixels: coverage bytes 2 * index and 2 * index + 1.
         int count = last - first + 1;
-        words.insert(words.end(), { 9, 12, std::uint32_t(first), std::uint32_t(last), std::uint32_t(count),
-                                      std::uint32_t(2 * count) });
+        words.insert(words.end(),
+            { 9, 12, std::uint32_t(first), std::uint32_t(last), std::uint32_t(count), std::uint32_t(2 * count) });
         for (int i = 0; i < count; ++i)
             words.insert(words.end(), { 3, std::uint32_t(-1), 8, 1, 2, std::uint32_t(2 * i) });
         std::string coverage;
@@ -68,7 +68,8 @@ TEST(DenseArt, AWellFormedFileIsReadAsWritten)
     EXPECT_EQ(art.regular().ascent, 9);
     EXPECT_EQ(art.regular().line_height, 12);
     auto const& a = art.regular().glyphs['A' - ' '];
-    EXPECT_EQ((std::vector<int> { a.advance, a.left, a.top, a.width, a.height }), (std::vector<int> { 3, -1, 8, 1, 2 }));
+    EXPECT_EQ(
+        (std::vector<int> { a.advance, a.left, a.top, a.width, a.height }), (std::vector<int> { 3, -1, 8, 1, 2 }));
     EXPECT_EQ(art.regular().coverage[a.offset + 1], 2 * ('A' - ' ') + 1);
     EXPECT_EQ(art.bold().first_char, '0');
     EXPECT_EQ(art.bold().coverage[art.bold().glyphs[1].offset], 2);
@@ -96,7 +97,8 @@ TEST(DenseArt, ADamagedOrForeignFileIsRefused)
         { "cut in the middle of a picture", [](ArtFile& f) { f.words.pop_back(); } },
         { "cut inside a word", [](ArtFile&) {}, good.words.size() * 4 - 1 },
         { "a glyph reaching past the coverage", [=](ArtFile& f) { f.words[glyph_a + 5] = 2 * 95 - 1; } },
-        { "a huge glyph whose area overflows", [=](ArtFile& f) { f.words[glyph_a + 3] = f.words[glyph_a + 4] = 4096; } },
+        { "a huge glyph whose area overflows",
+            [=](ArtFile& f) { f.words[glyph_a + 3] = f.words[glyph_a + 4] = 4096; } },
         { "a glyph count that does not match the characters",
             [&](ArtFile& f) { f.words[good.face_start[1] + 4] = 11; } },
         { "a picture count beyond the file", [&](ArtFile& f) { f.words[good.pictures_start] = 3; } },

@@ -640,15 +640,16 @@ return [board.width, board.height, btoa(text)];
 """
 
 
-def canvas_picture(driver):
+def canvas_picture(driver, device=False):
     """The board's backing store as a Picture, one board pixel per picture
-    pixel; None where there is no board."""
+    pixel, or with `device` as it is, one device pixel per picture pixel;
+    None where there is no board."""
     result = driver.execute_script(READ_CANVAS)
     if not result:
         return None
     width, height, data = result
     picture = board_look.Picture(width, height, base64.b64decode(data), 4)
-    if (width, height) != (board_look.WIDTH, board_look.HEIGHT):
+    if not device and (width, height) != (board_look.WIDTH, board_look.HEIGHT):
         # An integer backing scale: one board pixel is a square of scale x scale.
         scale = width // board_look.WIDTH
         if scale < 1 or width != scale * board_look.WIDTH or height != scale * board_look.HEIGHT:
@@ -660,6 +661,29 @@ def canvas_picture(driver):
                 rgba += row[x * scale * 4:x * scale * 4 + 4]
         picture = board_look.Picture(board_look.WIDTH, board_look.HEIGHT, bytes(rgba), 4)
     return picture
+
+
+# The canvas's size in device pixels as the browser lays it out, from a
+# ResizeObserver of the test's own, and the backing store's size.
+DEVICE_BOX = FIND_BOARD + """
+const done = arguments[arguments.length - 1];
+const view = board.ownerDocument.defaultView;
+const observer = new view.ResizeObserver((entries) => {
+  observer.disconnect();
+  const box = entries[0].devicePixelContentBoxSize[0];
+  done({ box: [box.inlineSize, box.blockSize], store: [board.width, board.height],
+         scale: Module.board.scale, ratio: view.devicePixelRatio,
+         art: document.documentElement.dataset.boardArt || null });
+});
+observer.observe(board, { box: "device-pixel-content-box" });
+"""
+
+
+def device_box(driver):
+    """{box: the canvas's content box in device pixels, store: its backing
+    store's size, scale: the board's scale, ratio: devicePixelRatio, art:
+    "2x" once the 2x pictures are in}."""
+    return driver.execute_async_script(DEVICE_BOX)
 
 
 def board_rect(driver):
