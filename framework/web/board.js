@@ -28,6 +28,7 @@
   // The board's size in board pixels, as the page declares the canvas.
   const BOARD_WIDTH = canvas.width;
   let measure = null; // { boardWidth, deviceWidth, cssScale }: the canvas's last measure
+  let exactBox = false; // the ResizeObserver reports the box in device pixels
   let observer = null; // the ResizeObserver of the window that shows the board
   let resolutionQuery = null; // [query, listener]: a change of devicePixelRatio
 
@@ -58,6 +59,7 @@
       observer = new host.ResizeObserver((entries) => {
         const entry = entries[entries.length - 1];
         const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        exactBox = Boolean(device);
         const content = entry.contentBoxSize && (entry.contentBoxSize[0] || entry.contentBoxSize);
         measured(content ? content.inlineSize : entry.contentRect.width, device ? device.inlineSize : 0);
       });
@@ -80,7 +82,9 @@
     const query = host.matchMedia("(resolution: " + (host.devicePixelRatio || 1) + "dppx)");
     const listener = () => {
       watchResolution(host);
-      measureNow();
+      // Where the observer counts device pixels, it reports the change
+      // itself, exactly; a measure here would only be rounded.
+      if (!exactBox) measureNow();
     };
     if (typeof query.addEventListener !== "function") return;
     query.addEventListener("change", listener);
@@ -234,6 +238,13 @@
       // and the context's buffer.
       if (canvas.width !== width) canvas.width = width;
       if (canvas.height !== height) canvas.height = height;
+      // The board's height follows from its width, rounded; the browser's
+      // box, from the canvas's place on the screen, may be a device pixel
+      // more or less. Given exactly that height, its box is that many device
+      // pixels high. Where the scale was held within its bounds, the box
+      // keeps the board's proportions and the browser stretches the board.
+      const ratio = canvas.ownerDocument.defaultView.devicePixelRatio || 1;
+      canvas.style.height = measure && measure.deviceWidth === width ? height / ratio + "px" : "";
       board.scale = scale;
       if (scale > 1) fetchArt();
     },
