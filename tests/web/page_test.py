@@ -117,6 +117,10 @@ class Page(BrowserCase):
             on_screen.differences(expected)))
 
         self.assertEqual(self.browser.console_messages(), [], "a normal visit writes nothing to the console")
+        # At 96 ppi the pictures of twice the density are never fetched.
+        self.assertEqual(driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name).filter(n => n.includes('art-2x'));"),
+            [])
 
     def test_pointer_is_the_hand_over_lit_tiles_and_the_arrow_elsewhere(self):
         # Pinned, so that the advice run after the click lasts its full 5 s:
