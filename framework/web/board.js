@@ -51,8 +51,10 @@
   }
 
   // Watches the canvas in the window `host` shows it in: its size on screen
-  // and the window's devicePixelRatio (a zoom, another screen).
-  function watchSize(host) {
+  // and the window's devicePixelRatio (a zoom, another screen). The
+  // observer's first report comes before the next frame; `now` measures at
+  // once as well, for the board's start.
+  function watchSize(host, now) {
     if (observer) observer.disconnect();
     observer = null;
     if (typeof host.ResizeObserver === "function") {
@@ -70,7 +72,7 @@
       }
     }
     watchResolution(host);
-    measureNow();
+    if (now || !observer) measureNow();
   }
 
   // A browser whose ResizeObserver does not report device pixels does not
@@ -225,7 +227,7 @@
     // Called by the backend's initialize().
     attach() {
       context = canvas.getContext("2d", { alpha: false });
-      if (context !== null) watchSize(canvas.ownerDocument.defaultView);
+      if (context !== null) watchSize(canvas.ownerDocument.defaultView, true);
       return context !== null;
     },
     // The canvas as last measured, for the backend.
@@ -310,7 +312,7 @@
         moving = false;
       }
       parent.append(canvas, dialog);
-      watchSize(parent.ownerDocument.defaultView);
+      watchSize(parent.ownerDocument.defaultView, false);
       showNextError();
     },
   };
