@@ -15,6 +15,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -37,7 +38,7 @@ void load_resources(std::string const& resources)
 // Deletes the display's RESOURCE_MANAGER, as on a desktop that sets none.
 void remove_resources() { ASSERT_EQ(std::system("xrdb -remove"), 0) << "xrdb -remove failed"; }
 
-// The client area as the headless board at scale 2 shows it.
+// The client area as the headless board shows it, at its scale.
 std::vector<Rgb> headless_frame(testing_support::BoardHarness& h)
 {
     auto const& screen = h.backend().screen();
@@ -72,6 +73,35 @@ int differing(std::vector<Rgb> const& a, std::vector<Rgb> const& b)
     return count;
 }
 
+// What the window at (client) shows at `scale` equals the headless board at
+// that scale, at the same pinned calendar second: at the start, and at the
+// end of the spin that a real click at the middle of tile 17 (board pixels
+// 216, 132) starts: 17 in the number circle, the same advice lit, every tile
+// lit again.
+void expect_the_headless_render_through_a_spin_on_17(XSession& x, ScreenRect const& client, double scale)
+{
+    int const width = static_cast<int>(std::lround(441 * scale));
+    int const height = static_cast<int>(std::lround(226 * scale));
+    testing_support::BoardHarness h(1000000000u, true, scale);
+    h.advance(100);
+    auto expected = headless_frame(h);
+    auto shot = [&] { return x.grab({ client.x, client.y, width, height }).pixels; };
+    int off = -1;
+    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(5)))
+        << off << " pixels differ from the headless render at the start";
+
+    int const at_x = static_cast<int>(std::lround(216 * scale));
+    int const at_y = static_cast<int>(std::lround(132 * scale));
+    x.click(client.x + at_x, client.y + at_y);
+    h.click_at(at_x, at_y);
+    EXPECT_EQ(h.board().Current_Num->Tag, 17);
+    h.run_until_idle();
+    h.advance(100);
+    expected = headless_frame(h);
+    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(15)))
+        << off << " pixels differ from the headless render after the spin";
+}
+
 }
 
 TEST(ScaledDesktop, AtXftDpi192TheBoardIsTwiceAsLargeTakesRealClicksAndShowsTheHeadlessRender)
@@ -99,26 +129,7 @@ TEST(ScaledDesktop, AtXftDpi192TheBoardIsTwiceAsLargeTakesRealClicksAndShowsTheH
     ASSERT_EQ(icon.size(), 2u + 32u * 32u + 2u + 64u * 64u) << "the 32 x 32 icon and the 64 x 64 one";
     EXPECT_EQ(icon[2 + 32 * 32], 64);
 
-    // The same board, headless at scale 2, at the same pinned calendar second.
-    testing_support::BoardHarness h(1000000000u, true, 2.0);
-    h.advance(100);
-    auto expected = headless_frame(h);
-    auto shot = [&] { return x.grab({ client.x, client.y, 882, 452 }).pixels; };
-    int off = -1;
-    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(5)))
-        << off << " pixels differ from the headless render at the start";
-
-    // A real click at the middle of tile 17 (board pixels 216, 132).
-    x.click(client.x + 432, client.y + 264);
-    h.click_at(432, 264);
-    EXPECT_EQ(h.board().Current_Num->Tag, 17);
-    h.run_until_idle();
-    h.advance(100);
-    expected = headless_frame(h);
-    // The spin ends on the same frame: 17 in the number circle, the same
-    // advice lit, every tile lit again.
-    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(15)))
-        << off << " pixels differ from the headless render after the spin";
+    expect_the_headless_render_through_a_spin_on_17(x, client, 2.0);
 }
 
 // What the X11 backend makes of changes to the root window's properties:
@@ -297,21 +308,5 @@ TEST(ScaledDesktop, UnderWineAt144DpiTheBoardIsOneAndAHalfTimesAsLargeTakesRealC
     EXPECT_EQ(client.y, placement.client_y);
 
     // Painted at density 2 and reduced to 1.5, as the headless board at 1.5.
-    testing_support::BoardHarness h(1000000000u, true, 1.5);
-    h.advance(100);
-    auto expected = headless_frame(h);
-    auto shot = [&] { return x.grab({ client.x, client.y, 662, 339 }).pixels; };
-    int off = -1;
-    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(5)))
-        << off << " pixels differ from the headless render at the start";
-
-    // A real click at the middle of tile 17 (board pixels 216, 132).
-    x.click(client.x + 324, client.y + 198);
-    h.click_at(324, 198);
-    EXPECT_EQ(h.board().Current_Num->Tag, 17);
-    h.run_until_idle();
-    h.advance(100);
-    expected = headless_frame(h);
-    EXPECT_TRUE(wait_for([&] { return (off = differing(shot(), expected)) == 0; }, std::chrono::seconds(15)))
-        << off << " pixels differ from the headless render after the spin";
+    expect_the_headless_render_through_a_spin_on_17(x, client, 1.5);
 }
