@@ -10,8 +10,6 @@ Module.fake = {
   hand: null,
   errors: [], // [title, message]
   turnsStarted: 0,
-  measure: { boardWidth: 0, deviceWidth: 0, cssScale: 0 }, // what board.measure() answers
-  opened: [], // [width, height, scale] of each open()
 };
 
 // Defined rather than assigned: some node versions (18) make
@@ -31,10 +29,7 @@ if (performance.now() !== Module.fake.nowMs || Date.now() !== Module.fake.dateMs
 
 Module.board = {
   attach: () => Module.fake.canDraw,
-  measure: () => Module.fake.measure,
-  open: (width, height, scale) => {
-    Module.fake.opened.push([width, height, scale]);
-  },
+  open: () => {},
   present(heap, at, width, height, x, y) {
     Module.fake.presents.push([x, y, width, height, ...heap.subarray(at, at + width * height * 4)]);
   },
