@@ -69,9 +69,16 @@ log="$workdir/steps.log"
 mounted_below_root() {
     awk -v root="$root" '$2 == root || index($2, root "/") == 1 { found = 1 } END { exit !found }' /proc/self/mounts
 }
+# The step running, if any, goes first with its whole process group (say
+# debootstrap and its downloads), so nothing writes into the root as it goes.
+step=""
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
+    if [ -n "$step" ]; then
+        kill -s KILL -- "-$step" 2>/dev/null || true
+        wait "$step" 2>/dev/null || true
+    fi
     for proc in /proc/[0-9]*; do
         [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill -9 "${proc#/proc/}" 2>/dev/null
     done
@@ -111,7 +118,11 @@ $line"
 
 echo "test_fresh: Debian $release from $archive${security:+ and $security}, commit $commit, in $root"
 start=$(now)
-debootstrap --variant=minbase "$release" "$root" "$archive" >"$log" 2>&1 || {
+{
+    setsid debootstrap --variant=minbase "$release" "$root" "$archive" >"$log" 2>&1 &
+    step=$!
+    wait "$step" && step=""
+} || {
     tail -n 30 "$log" >&2
     fail "debootstrap of $release failed (log above)"
 }
@@ -149,11 +160,22 @@ git -C "$here" bundle create "$root/root/morvane.bundle" HEAD 2>/dev/null || fai
 # fresh root account. CI=true is passed on, as CI sets it.
 # NODE_EXTRA_CA_CERTS, where this machine sets it, goes along too: like the
 # certificates above, it belongs to the machine's network.
+# Each step runs in the background, in a process group of its own, and is
+# waited for: the shell runs a trap only once its foreground command has
+# ended, while `wait` gives way to it at once, so an interrupted run cleans
+# up without waiting for make test.
 in_root() { # TIMEOUT COMMAND
-    timeout --kill-after=30 "$1" chroot "$root" /usr/bin/env -i HOME=/root \
+    setsid timeout --kill-after=30 "$1" chroot "$root" /usr/bin/env -i HOME=/root \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         LANG=C.UTF-8 TERM=dumb ${CI:+CI=$CI} ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS} \
-        /bin/sh -c "$2"
+        /bin/sh -c "$2" </dev/null &
+    step=$!
+    wait "$step" || {
+        set -- $?
+        step=""
+        return "$1"
+    }
+    step=""
 }
 
 # A Debian installed from its installer has ca-certificates; minbase has not.
@@ -194,7 +216,8 @@ start=$(now)
 status=0
 {
     in_root 5400 "cd /root/morvane && make test" 2>&1 || echo "$?" >"$workdir/test.status"
-} | tee "$workdir/test.log"
+} | tee "$workdir/test.log" &
+wait $!
 [ ! -e "$workdir/test.status" ] || status=$(cat "$workdir/test.status")
 record "make test" $(($(now) - start)) "$before"
 disk_gb=$(du -sxm "$root" | awk '{ printf "%.1f", $1 / 1024 }')
