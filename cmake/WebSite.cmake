@@ -4,10 +4,12 @@
 #   site/       what is hosted (make web)
 #   site-test/  the same with one test hook more, for the browser tests only
 
-# WebAssembly memory is fixed at start and never grows: the program needs the
-# same memory all its life, 15 pages of 64 KiB; one more is headroom
-# (docs/PERFORMANCE.md).
+# WebAssembly memory at start: at 96 ppi the program needs the same memory
+# all its life, 15 pages of 64 KiB, and one more is headroom
+# (docs/PERFORMANCE.md). A denser screen grows it, to at most the maximum:
+# the board at scale 4 with the 2x pictures takes about 12 MB.
 set(MORVANE_WEB_MEMORY 1048576 CACHE STRING "The page's WebAssembly memory in bytes, a multiple of 64 KiB")
+set(MORVANE_WEB_MAXIMUM_MEMORY 33554432 CACHE STRING "The most the page's WebAssembly memory grows to, in bytes")
 set(MORVANE_WEB_STACK 65536 CACHE STRING "The page's C++ stack in bytes")
 
 # The code is compiled at -O2, not for size: -Oz left a start-up of 326
@@ -20,8 +22,11 @@ set(MORVANE_WEB_LINK_OPTIONS
     -Oz
     -sENVIRONMENT=web
     -sFILESYSTEM=0
-    -sALLOW_MEMORY_GROWTH=0
     -sINITIAL_MEMORY=${MORVANE_WEB_MEMORY}
+    # Grows only on a screen above 96 ppi: the framebuffers of density 2
+    # and the device's size, and the 2x pictures once fetched.
+    -sALLOW_MEMORY_GROWTH=1
+    -sMAXIMUM_MEMORY=${MORVANE_WEB_MAXIMUM_MEMORY}
     -sTOTAL_STACK=${MORVANE_WEB_STACK}
     -sMALLOC=emmalloc
     -sDYNAMIC_EXECUTION=0 # no eval: the page's Content-Security-Policy allows none
@@ -88,6 +93,17 @@ function(morvane_web_site target folder program)
         list(APPEND names ${name})
     endforeach()
 
+    # The pictures and font of twice the density: fetched by the page only
+    # where its screen needs them, so the service worker keeps them once
+    # fetched and does not precache them (docs/WEB.md).
+    add_custom_command(
+        OUTPUT ${site}/art-2x.bin
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+        COMMAND pack_art ${site}/art-2x.bin
+        DEPENDS pack_art
+        COMMENT "Packing the pictures and font of twice the density for ${folder}")
+    set(lazy_names art-2x.bin)
+
     set(scripts ${MORVANE_WEB_PAGE_SCRIPTS} ${linked}/morvane.js)
     string(REPLACE ";" "\\;" scripts_argument "${scripts}")
     add_custom_command(
@@ -103,23 +119,26 @@ function(morvane_web_site target folder program)
     add_custom_command(
         OUTPUT ${site}/sw.js
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js.in
-            "-DFILES=${names_argument}" -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
-        DEPENDS ${copied} ${program} ${CMAKE_SOURCE_DIR}/web/sw.js.in ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
+            "-DFILES=${names_argument}" "-DLAZY_FILES=${lazy_names}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
+        DEPENDS ${copied} ${site}/art-2x.bin ${program} ${CMAKE_SOURCE_DIR}/web/sw.js.in
+            ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
         COMMENT "Writing the service worker of ${folder}")
-    add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${copied})
+    add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${site}/art-2x.bin ${copied})
     add_dependencies(${target} ${program})
-    list(APPEND names sw.js)
-    list(APPEND copied ${site}/sw.js)
+    list(APPEND names sw.js ${lazy_names})
+    list(APPEND copied ${site}/sw.js ${site}/art-2x.bin)
     set(${target}_NAMES ${names} PARENT_SCOPE)
     set(${target}_FILES ${copied} PARENT_SCOPE)
 endfunction()
 
-add_library(morvane_framework_web STATIC framework/web/web_backend.cpp framework/web/page_loop.cpp)
+add_library(morvane_framework_web STATIC
+    framework/web/dense_art.cpp framework/web/web_backend.cpp framework/web/page_loop.cpp)
 target_link_libraries(morvane_framework_web PUBLIC morvane_framework)
 # Built as the framework is, with memory.fill and memory.copy.
 target_compile_options(morvane_framework_web PRIVATE -mbulk-memory)
 
-add_executable(morvane app/main.cpp)
+add_executable(morvane app/main.cpp app/web_art.cpp)
 target_link_libraries(morvane PRIVATE morvane_entry morvane_framework_web)
 morvane_web_site(web_site site morvane)
 
@@ -142,7 +161,7 @@ add_dependencies(web_site_archive web_site)
 # The browser tests' variant: the same program with a hook that throws from
 # a handler, so that they can see the error dialog. Never hosted.
 if(MORVANE_BUILD_TESTS)
-    add_executable(morvane_test_page app/main.cpp tests/web/raise_hook.cpp)
+    add_executable(morvane_test_page app/main.cpp app/web_art.cpp tests/web/raise_hook.cpp)
     target_link_libraries(morvane_test_page PRIVATE morvane_entry morvane_framework_web)
     morvane_web_site(web_test_site site-test morvane_test_page)
 endif()

@@ -1,6 +1,7 @@
 # Writes a site's service worker: run as cmake -P with SITE (the site's
-# folder), TEMPLATE (sw.js.in) and FILES (the site's files, ;-separated).
-# The cache name comes from the files' contents, so every build that changes
+# folder), TEMPLATE (sw.js.in), FILES (the site's files, ;-separated, kept
+# at install) and LAZY_FILES (kept once the page has fetched them).
+# The cache name comes from all their contents, so every build that changes
 # a byte gets a cache of its own and the old one is dropped.
 foreach(variable SITE TEMPLATE FILES)
     if(NOT DEFINED ${variable})
@@ -10,6 +11,18 @@ endforeach()
 
 set(digests "")
 set(listed "\"./\"")
+set(lazy_listed "")
+foreach(file IN LISTS LAZY_FILES)
+    if(NOT EXISTS "${SITE}/${file}")
+        message(FATAL_ERROR "The site has no ${file} in ${SITE}")
+    endif()
+    file(SHA256 "${SITE}/${file}" digest)
+    string(APPEND digests "${file} ${digest}\n")
+    if(lazy_listed)
+        string(APPEND lazy_listed ", ")
+    endif()
+    string(APPEND lazy_listed "\"${file}\"")
+endforeach()
 foreach(file IN LISTS FILES)
     if(NOT EXISTS "${SITE}/${file}")
         message(FATAL_ERROR "The site has no ${file} in ${SITE}")
@@ -21,4 +34,5 @@ endforeach()
 string(SHA256 build_digest "${digests}")
 string(SUBSTRING "${build_digest}" 0 16 MORVANE_BUILD_ID)
 set(MORVANE_SITE_FILES "${listed}")
+set(MORVANE_SITE_LAZY_FILES "${lazy_listed}")
 configure_file("${TEMPLATE}" "${SITE}/sw.js" @ONLY)

@@ -6,6 +6,9 @@ namespace fw {
 
 namespace {
 
+font_data::FaceData const* later_regular_2x = nullptr;
+font_data::FaceData const* later_bold_2x = nullptr;
+
 // The face to draw with and how many framebuffer pixels each of its pixels takes.
 struct Face {
     font_data::FaceData const& data;
@@ -16,6 +19,8 @@ Face face_of(FontStyle style, int density)
 {
     if (density == 2) {
         font_data::FaceData const* dense = style == FontStyle::Bold ? font_data::bold_2x : font_data::regular_2x;
+        if (!dense)
+            dense = style == FontStyle::Bold ? later_bold_2x : later_regular_2x;
         if (dense)
             return { *dense, 1 };
     }
@@ -31,6 +36,12 @@ font_data::GlyphData const& glyph_of(font_data::FaceData const& face, char c)
     return face.glyphs[code - face.first_char];
 }
 
+}
+
+void use_faces_2x(font_data::FaceData const& regular, font_data::FaceData const& bold)
+{
+    later_regular_2x = &regular;
+    later_bold_2x = &bold;
 }
 
 int text_width(std::string_view text, FontStyle style, int density)

@@ -83,12 +83,28 @@
     const doc = floating.document;
     doc.title = document.title;
     doc.documentElement.lang = document.documentElement.lang;
-    // The same style sheet, so the pointer shapes and the dialog look the same.
+    // The same style sheet, so the pointer shapes and the dialog look the
+    // same. The board moves in once it has loaded (from the cache: at once),
+    // so that it is first measured at its size there, not as an unstyled
+    // canvas of its backing store's size.
+    const styled = [];
     for (const sheet of document.querySelectorAll('link[rel="stylesheet"]')) {
       const copy = doc.createElement("link");
       copy.rel = "stylesheet";
       copy.href = sheet.href;
+      styled.push(
+        new Promise((resolve) => {
+          copy.addEventListener("load", resolve);
+          copy.addEventListener("error", resolve);
+        }),
+      );
       doc.head.append(copy);
+    }
+    await Promise.race([Promise.all(styled), new Promise((resolve) => setTimeout(resolve, 1000))]);
+    if (floating.closed) {
+      // Closed before the board went in: it never left the page.
+      button.disabled = false;
+      return;
     }
     doc.body.classList.add("floating");
     board.moveTo(doc.body);

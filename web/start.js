@@ -75,6 +75,7 @@
   let loaded = false;
   Module.onRuntimeInitialized = () => {
     loaded = true;
+    Module.board.runtimeReady();
   };
   Module.onAbort = () => {
     if (loaded)
@@ -91,6 +92,16 @@
   if (!canDraw()) {
     cannotStart("This browser cannot draw the board: it has no 2D canvas. Current Chrome, Edge, Firefox and Safari all draw it.");
     return;
+  }
+
+  // Installed as an app, its window opens at the board's size, where the
+  // browser lets a page size its window (most refuse it, or do nothing).
+  if (typeof window.matchMedia === "function" && window.matchMedia("(display-mode: standalone)").matches) {
+    try {
+      window.resizeTo(canvas.width + window.outerWidth - window.innerWidth, canvas.height + window.outerHeight - window.innerHeight);
+    } catch {
+      // Refused: the window keeps the size the browser gave it.
+    }
   }
 
   // main() hands the loop to the page once the board is shown; when it

@@ -5,9 +5,11 @@ given ($DISPLAY; `make bench-web` gives it a private Xvfb with openbox), in
 alternating runs, each with a fresh profile and its own server on a free
 port:
 
-- the gzip bytes of the whole site, file by file, as a compressing static
-  host sends them (with the PNG icons gzipped or as they are), and the bytes
-  the server sent on a first visit (page and precache);
+- the gzip bytes of the site, file by file, as a compressing static host
+  sends them (with the PNG icons gzipped or as they are): what a screen at
+  ratio 1 downloads, and what a denser one does (the 2x art as well, gzip
+  already and counted as it is); and the bytes the server sent on a first
+  visit (page and precache, at ratio 1);
 - navigation start to the first board pixels on screen: the second
   animation frame after the first draw into the board's canvas;
 - the CPU time of the browser's page processes (Chromium's renderers,
@@ -39,7 +41,10 @@ import morvane_web as mw  # noqa: E402
 
 IDLE_S = 10
 REST_S = 3
-SITE_GOAL_BYTES = 250 * 1000
+SITE_GOAL_BYTES = 250 * 1000  # at ratio 1
+DENSE_SITE_GOAL_BYTES = 400 * 1000  # above ratio 1
+# Fetched only by a screen above ratio 1, and packed with gzip already.
+DENSE_FILES = ("art-2x.bin",)
 FIRST_PIXELS_GOAL = 1.5
 IDLE_CPU_GOAL = 1.10
 ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
@@ -279,10 +284,13 @@ def main():
                 results[name][page].append(r)
 
     files = site_files(site)
-    raw_bytes = sum(f[1] for f in files)
-    gzip_bytes = sum(f[2] for f in files)
+    everywhere = [f for f in files if f[0] not in DENSE_FILES]
+    dense = [f for f in files if f[0] in DENSE_FILES]
+    raw_bytes = sum(f[1] for f in everywhere)
+    gzip_bytes = sum(f[2] for f in everywhere)
     # Hosts seldom compress pictures: the PNG icons as they are.
-    png_as_is_bytes = sum(f[1] if f[0].endswith(".png") else f[2] for f in files)
+    png_as_is_bytes = sum(f[1] if f[0].endswith(".png") else f[2] for f in everywhere)
+    dense_bytes = sum(f[1] for f in dense)
     missed = []
 
     def verdict(ok, what):
@@ -294,9 +302,14 @@ def main():
     print()
     for name, size, compressed in files:
         print("  %-24s %8d bytes, gzip %8d" % (name, size, compressed))
-    print("site: %d files' bytes %d, all gzip %d, with the PNG icons as they are %d (goal <= %d): %s" % (
-        len(files), raw_bytes, gzip_bytes, png_as_is_bytes, SITE_GOAL_BYTES,
-        verdict(png_as_is_bytes <= SITE_GOAL_BYTES, "size")))
+    print("site at ratio 1: %d files' bytes %d, all gzip %d, with the PNG icons as they are %d (goal <= %d): %s" % (
+        len(everywhere), raw_bytes, gzip_bytes, png_as_is_bytes, SITE_GOAL_BYTES,
+        verdict(png_as_is_bytes <= SITE_GOAL_BYTES, "size at ratio 1")))
+    print("site above ratio 1, with %s (%d bytes): all gzip %d, with the PNG icons as they are %d (goal <= %d): %s" % (
+        ", ".join(f[0] for f in dense), dense_bytes, gzip_bytes + dense_bytes, png_as_is_bytes + dense_bytes,
+        DENSE_SITE_GOAL_BYTES,
+        verdict(len(dense) == len(DENSE_FILES) and png_as_is_bytes + dense_bytes <= DENSE_SITE_GOAL_BYTES,
+                "size above ratio 1")))
     for name in browsers:
         report(name, results[name], verdict)
     if missed:

@@ -1,7 +1,10 @@
 // The browser half of the web backend: draws into the board's <canvas>, turns
 // pointer events into the framework's press, release, move and leave, runs
 // the loop's turns on the browser's timers, and shows the error dialog.
-// It decides nothing: hit tests, timers and paint stay in the C++ core.
+// It measures the canvas in device pixels for the backend, which sets the
+// backing store to that size and chooses the scale, and fetches the
+// pictures of twice the density where the scale needs them.
+// It decides nothing: hit tests, timers, scale and paint stay in the C++ core.
 "use strict";
 
 (() => {
@@ -21,6 +24,115 @@
   let timerHost = window; // the window whose timers run the loop
   let moving = false;
   const pendingErrors = [];
+
+  // The board's size in board pixels, as the page declares the canvas.
+  const BOARD_WIDTH = canvas.width;
+  let measure = null; // { boardWidth, deviceWidth, cssScale }: the canvas's last measure
+  let exactBox = false; // the ResizeObserver reports the box in device pixels
+  let observer = null; // the ResizeObserver of the window that shows the board
+  let resolutionQuery = null; // [query, listener]: a change of devicePixelRatio
+
+  // The canvas's content box: `cssWidth` CSS pixels, `deviceWidth` device
+  // pixels where the browser says so exactly, else rounded as browsers do.
+  function measured(cssWidth, deviceWidth) {
+    if (!(cssWidth > 0)) return; // hidden: nothing to draw at
+    const ratio = canvas.ownerDocument.defaultView.devicePixelRatio || 1;
+    const width = deviceWidth > 0 ? deviceWidth : Math.round(cssWidth * ratio);
+    measure = { boardWidth: BOARD_WIDTH, deviceWidth: width, cssScale: (cssWidth * ratio) / BOARD_WIDTH };
+    if (measure.cssScale > 1) fetchArt();
+    if (!turnsStarted) return; // the backend reads the measure when it starts
+    Module._morvane_measured(measure.boardWidth, measure.deviceWidth, measure.cssScale);
+    turn();
+  }
+
+  function measureNow() {
+    const box = canvas.getBoundingClientRect();
+    measured(box.width, 0);
+  }
+
+  // Watches the canvas in the window `host` shows it in: its size on screen
+  // and the window's devicePixelRatio (a zoom, another screen). The
+  // observer's first report comes before the next frame; `now` measures at
+  // once as well, for the board's start.
+  function watchSize(host, now) {
+    if (observer) observer.disconnect();
+    observer = null;
+    if (typeof host.ResizeObserver === "function") {
+      observer = new host.ResizeObserver((entries) => {
+        const entry = entries[entries.length - 1];
+        const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        exactBox = Boolean(device);
+        const content = entry.contentBoxSize && (entry.contentBoxSize[0] || entry.contentBoxSize);
+        measured(content ? content.inlineSize : entry.contentRect.width, device ? device.inlineSize : 0);
+      });
+      try {
+        observer.observe(canvas, { box: "device-pixel-content-box" });
+      } catch {
+        observer.observe(canvas); // no device pixels here: the CSS size, rounded
+      }
+    }
+    watchResolution(host);
+    if (now || !observer) measureNow();
+  }
+
+  // A browser whose ResizeObserver does not report device pixels does not
+  // report a new devicePixelRatio either: a media query on the ratio does.
+  function watchResolution(host) {
+    if (resolutionQuery) resolutionQuery[0].removeEventListener("change", resolutionQuery[1]);
+    resolutionQuery = null;
+    if (typeof host.matchMedia !== "function") return;
+    const query = host.matchMedia("(resolution: " + (host.devicePixelRatio || 1) + "dppx)");
+    const listener = () => {
+      watchResolution(host);
+      // Where the observer counts device pixels, it reports the change
+      // itself, exactly; a measure here would only be rounded.
+      if (!exactBox) measureNow();
+    };
+    if (typeof query.addEventListener !== "function") return;
+    query.addEventListener("change", listener);
+    resolutionQuery = [query, listener];
+  }
+
+  // The pictures and font of twice the density, fetched once a scale above
+  // 1 is seen: null until then; "fetching"; the file's bytes until the
+  // program takes them; "taken", or "failed" (the board keeps its 96-ppi
+  // pictures enlarged and filtered).
+  let art = null;
+  let runtimeReady = false;
+
+  // The file is gzip, unpacked here, so that every host serves it small.
+  async function unpack(bytes) {
+    if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes; // unpacked already on its way
+    if (typeof DecompressionStream !== "function") throw new Error("no DecompressionStream");
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  function fetchArt() {
+    if (art !== null) return;
+    art = "fetching";
+    fetch("art-2x.bin")
+      .then((response) => {
+        if (!response.ok) throw new Error("HTTP " + response.status);
+        return response.arrayBuffer();
+      })
+      .then((buffer) => unpack(new Uint8Array(buffer)))
+      .then((bytes) => {
+        art = bytes;
+        offerArt();
+      })
+      .catch(() => {
+        art = "failed";
+      });
+  }
+
+  function offerArt() {
+    if (!(art instanceof Uint8Array) || !runtimeReady) return;
+    const taken = Module._morvane_take_art(art.length) === 1;
+    art = taken ? "taken" : "failed";
+    if (taken) root.dataset.boardArt = "2x";
+    if (turnsStarted) turn();
+  }
 
   function turn() {
     if (!turnsStarted) return;
@@ -48,8 +160,10 @@
     turn();
   }
 
-  // Client-area pixel under the pointer; the canvas is shown at 441 x 226 CSS
-  // pixels, but a page zoom or a narrow screen may scale it.
+  // The canvas's device pixel under the pointer, which the form maps to its
+  // board pixel. The backing store is the canvas's size in device pixels;
+  // where the scale had to be held within its bounds, it is the size the
+  // board was drawn at, which the browser then stretches.
   function boardPoint(event) {
     const box = canvas.getBoundingClientRect();
     const x = Math.floor(((event.clientX - box.left) * canvas.width) / Math.max(box.width, 1));
@@ -113,13 +227,38 @@
     // Called by the backend's initialize().
     attach() {
       context = canvas.getContext("2d", { alpha: false });
+      if (context !== null) watchSize(canvas.ownerDocument.defaultView, true);
       return context !== null;
     },
-    open(width, height) {
+    // The canvas as last measured, for the backend.
+    measure() {
+      return measure || { boardWidth: BOARD_WIDTH, deviceWidth: 0, cssScale: 0 };
+    },
+    // The board is drawn at `scale`, `width` x `height` device pixels.
+    open(width, height, scale) {
       // Setting a canvas's size, even to the one it has, drops its pixels
       // and the context's buffer.
       if (canvas.width !== width) canvas.width = width;
       if (canvas.height !== height) canvas.height = height;
+      // The board's height follows from its width, rounded; the browser's
+      // box, from the canvas's place on the screen, may be a device pixel
+      // more or less. Given exactly that height, its box is that many device
+      // pixels high. Where the scale was held within its bounds, the box
+      // keeps the board's proportions and the browser stretches the board.
+      const ratio = canvas.ownerDocument.defaultView.devicePixelRatio || 1;
+      canvas.style.height = measure && measure.deviceWidth === width ? height / ratio + "px" : "";
+      board.scale = scale;
+      if (scale > 1) fetchArt();
+    },
+    scale: 1,
+    // The program is in, before main() runs: art already fetched goes in
+    // first, so that the first frame is drawn with it.
+    runtimeReady() {
+      runtimeReady = true;
+      offerArt();
+    },
+    takeArt() {
+      return art;
     },
     // Copies `width` x `height` RGBA pixels at `at` in the program's memory
     // to (x, y) on the canvas.
@@ -173,10 +312,13 @@
         moving = false;
       }
       parent.append(canvas, dialog);
+      watchSize(parent.ownerDocument.defaultView, false);
       showNextError();
     },
   };
 
   window.Module = window.Module || {};
   window.Module.board = board;
+  // A dense screen's pictures start on their way with the program's.
+  measureNow();
 })();

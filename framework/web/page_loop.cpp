@@ -49,7 +49,8 @@ EMSCRIPTEN_KEEPALIVE double morvane_turn()
 }
 
 // One pointer event: kind 0 press, 1 release, 2 move, 3 leave, 4 the canvas
-// lost its pixels; (x, y) in client-area pixels.
+// lost its pixels; (x, y) in the canvas's device pixels, which the form
+// maps to the board's.
 EMSCRIPTEN_KEEPALIVE void morvane_input(int kind, int x, int y)
 {
     using Kind = fw::InputEvent::Kind;
@@ -57,5 +58,13 @@ EMSCRIPTEN_KEEPALIVE void morvane_input(int kind, int x, int y)
     if (!fw::web::running_backend || kind < 0 || kind >= static_cast<int>(std::size(kinds)))
         return;
     fw::web::running_backend->queue_input({ kinds[kind], { x, y } });
+}
+
+// The page measured the board's canvas anew (see WebBackend::measured);
+// the next turn takes a new scale.
+EMSCRIPTEN_KEEPALIVE void morvane_measured(int board_width, int device_width, double css_scale)
+{
+    if (fw::web::running_backend)
+        fw::web::running_backend->measured(board_width, device_width, css_scale);
 }
 }

@@ -19,7 +19,14 @@ EM_JS_DEPS(morvane_web_backend, "$UTF8ToString");
 EM_JS(double, js_monotonic_ms, (), { return performance.now(); });
 EM_JS(double, js_calendar_ms, (), { return Date.now(); });
 EM_JS(int, js_attach, (), { return Module.board && Module.board.attach() ? 1 : 0; });
-EM_JS(void, js_open, (int width, int height), { Module.board.open(width, height); });
+// The canvas as the page measures it now; see WebBackend::measured().
+EM_JS(void, js_measure, (int* board_width, int* device_width, double* css_scale), {
+    const measure = Module.board.measure();
+    HEAP32[board_width >> 2] = measure.boardWidth;
+    HEAP32[device_width >> 2] = measure.deviceWidth;
+    HEAPF64[css_scale >> 3] = measure.cssScale;
+});
+EM_JS(void, js_open, (int width, int height, double scale), { Module.board.open(width, height, scale); });
 EM_JS(void, js_present, (std::uint32_t const* rgba, int width, int height, int x, int y), {
     Module.board.present(HEAPU8, rgba, width, height, x, y);
 });
@@ -58,17 +65,53 @@ void WebBackend::initialize()
 {
     if (!js_attach())
         throw Exception("The page has no board to draw on.");
+    int board_width = 0;
+    int device_width = 0;
+    double css_scale = 0;
+    js_measure(&board_width, &device_width, &css_scale);
+    measured(board_width, device_width, css_scale);
 }
 
 void WebBackend::open_window(TForm const& form)
 {
+    m_open = true;
+    resize_window(form);
+}
+
+void WebBackend::resize_window(TForm const& form)
+{
     m_width = form.DeviceWidth();
     m_height = form.DeviceHeight();
     m_strip.assign(static_cast<std::size_t>(m_width) * strip_rows, 0);
-    js_open(m_width, m_height);
+    js_open(m_width, m_height, form.Scale());
 }
 
-void WebBackend::close_window() { m_input.clear(); }
+void WebBackend::close_window()
+{
+    m_input.clear();
+    m_open = false;
+}
+
+double WebBackend::scale_for(int board_width, int device_width, double css_scale, double fallback)
+{
+    if (board_width <= 0 || device_width <= 0 || !std::isfinite(css_scale) || css_scale <= 0)
+        return fallback;
+    double scale = TForm::DeviceSize(board_width, css_scale) == device_width
+        ? css_scale
+        : static_cast<double>(device_width) / board_width;
+    // Beyond these the browser enlarges or reduces the nearest scale's board.
+    return std::clamp(scale, 0.5, 4.0);
+}
+
+void WebBackend::measured(int board_width, int device_width, double css_scale)
+{
+    double scale = scale_for(board_width, device_width, css_scale, m_scale);
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    if (m_open)
+        queue_input({ InputEvent::Kind::ScaleChanged, {} });
+}
 
 bool WebBackend::wait_input(std::optional<std::uint64_t>, InputEvent& event)
 {

@@ -2,6 +2,12 @@
 // <canvas> one changed rectangle at a time, and the page's pointer events,
 // timers and clocks come in through board.js, this backend's browser half.
 // Knows nothing of the board.
+//
+// The canvas's backing store is its size on screen in device pixels, as the
+// page measures it; the scale is that width over the board's width, so the
+// browser never resamples what the form paints. The page reports every new
+// measure (a zoom, another screen, a phone's narrower page, the floating
+// window resized), and a new scale reaches the form as ScaleChanged.
 #pragma once
 
 #include "framework/backend.h"
@@ -27,6 +33,8 @@ public:
     void initialize() override;
     void open_window(TForm const& form) override;
     void close_window() override;
+    double scale() const override { return m_scale; }
+    void resize_window(TForm const& form) override;
     // The page runs the loop: a turn never waits, it takes what the page
     // has queued and returns at once.
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
@@ -38,6 +46,21 @@ public:
     void queue_input(InputEvent const& event);
     bool has_input() const { return !m_input.empty(); }
 
+    // The page measured the canvas: `device_width` device pixels across,
+    // which is `css_scale` times the board's width unrounded (its width in
+    // CSS pixels times devicePixelRatio, over the board's width in board
+    // pixels). A new scale is queued as ScaleChanged once the window is open.
+    void measured(int board_width, int device_width, double css_scale);
+
+    // The scale for a canvas `device_width` device pixels across that shows
+    // a board `board_width` board pixels wide at `css_scale` unrounded. It is
+    // `css_scale` where that gives the same device width, so that a ratio of
+    // 1.5 draws exactly as a scale of 1.5 does elsewhere; else the measured
+    // width over the board's. Within 0.5 to 4, the scales the form takes;
+    // `fallback` where the measure makes no sense (nothing measured, a
+    // hidden canvas).
+    static double scale_for(int board_width, int device_width, double css_scale, double fallback);
+
 private:
     Clock const* m_previous_clock = nullptr;
     std::deque<InputEvent> m_input;
@@ -46,6 +69,8 @@ private:
     std::vector<std::uint32_t> m_strip;
     int m_width = 0;
     int m_height = 0;
+    double m_scale = 1.0;
+    bool m_open = false;
 };
 
 }

@@ -10,6 +10,8 @@ Module.fake = {
   hand: null,
   errors: [], // [title, message]
   turnsStarted: 0,
+  measure: { boardWidth: 0, deviceWidth: 0, cssScale: 0 }, // what board.measure() answers
+  opened: [], // [width, height, scale] of each open()
 };
 
 // Defined rather than assigned: some node versions (18) make
@@ -29,7 +31,10 @@ if (performance.now() !== Module.fake.nowMs || Date.now() !== Module.fake.dateMs
 
 Module.board = {
   attach: () => Module.fake.canDraw,
-  open: () => {},
+  measure: () => Module.fake.measure,
+  open: (width, height, scale) => {
+    Module.fake.opened.push([width, height, scale]);
+  },
   present(heap, at, width, height, x, y) {
     Module.fake.presents.push([x, y, width, height, ...heap.subarray(at, at + width * height * 4)]);
   },

@@ -23,6 +23,7 @@ import morvane_web as mw
 import png_file
 import x_display
 from board_look import tile_middle
+from page_test import reference_picture
 
 
 def find_board_on_screen(screen, board):
@@ -279,6 +280,66 @@ return d && { open: d.open, title: document.getElementById('error-title').textCo
         self.assertTrue(mw.wait_until(lambda: not dialog()["open"], 2), "OK closes the dialog")
         self.click_on_screen(corner, 17)
         self.wait_look(lambda l: l.only_lit(17) and l.yellow_pixels_in_circle > 0, 3, "a spin entered after OK")
+
+    def test_the_board_fills_the_floating_window_the_player_enlarges_and_takes_clicks_there(self):
+        window, handle = self.float_board()
+        x_display.resize(window, 700, 500)
+        layout_script = """
+const b = document.getElementById('board'), r = b.getBoundingClientRect();
+return [innerWidth, innerHeight, r.left, r.top, r.width, r.height];"""
+        layout = mw.wait_until(lambda: (lambda l: l[0] > 600 and l)(self.in_window(handle, layout_script)), 5)
+        self.assertTrue(layout, "the floating window was enlarged: %r" % self.in_window(handle, layout_script))
+        # The layout settles, and the board is drawn anew at its new size.
+        seen = mw.wait_until(lambda: (lambda d: d["store"] == d["box"] and d["box"][0] > 600 and d)(
+            mw.device_box(self.driver)), 5)
+        self.assertTrue(seen, "the backing store follows the canvas: %r" % mw.device_box(self.driver))
+        width_px, height_px, left, top, width, height = self.in_window(handle, layout_script)
+        print("the floating window's viewport %g x %g, the board %g x %g at (%g, %g)" % (
+            width_px, height_px, width, height, left, top))
+        for name, seen_value, expected in (
+                ("the board's proportions", width * 226, height * 441),
+                ("as wide or as high as the window", min(width_px - width, height_px - height), 0),
+                ("centred across", left, (width_px - width) / 2),
+                ("centred down", top, (height_px - height) / 2)):
+            with self.subTest(name):
+                self.assertAlmostEqual(seen_value, expected, delta=441 if name == "the board's proportions" else 1)
+        scale = seen["scale"]
+        self.assertAlmostEqual(scale, seen["box"][0] / 441, delta=0.5 / 441)
+        expected = reference_picture("start", scale)
+        same = mw.wait_until(lambda: not mw.canvas_picture(self.driver, device=True).differences(expected), 10)
+        self.assertTrue(same, "the board at %g, as the headless renderer draws it" % scale)
+
+        # A real click on 17, where it shows on the screen.
+        area = x_display.window_geometry(window)
+        found = mw.wait_until(
+            lambda: find_board_on_screen(self.x.screen(area), mw.canvas_picture(self.driver, device=True)), 5, 0.2)
+        self.assertTrue(found, "the whole board, pixel for pixel, on screen in the enlarged window")
+        x, y = tile_middle(17)
+        x_display.click(area[0] + found[0] + int((x + 0.5) * scale), area[1] + found[1] + int((y + 0.5) * scale))
+        expected = reference_picture("spin17", scale)
+        same = mw.wait_until(lambda: not mw.canvas_picture(self.driver, device=True).differences(expected), 12, 0.2)
+        self.assertTrue(same, "17 entered in the enlarged window, its advice run to the end")
+
+    def test_a_zoom_during_the_advice_redraws_at_the_new_ratio_and_the_advice_runs_on(self):
+        mw.pointer(self.driver, *tile_middle(17), press=True)
+        self.wait_look(lambda l: l.only_lit(17) and l.bar_orange_columns > 0, 3, "17's advice running")
+        # The browser's own zoom, by its keys: 110 %.
+        x_display.keys("ctrl+plus")
+        seen = mw.wait_until(lambda: (lambda d: d["ratio"] > 1 and d["store"] == d["box"] and d)(
+            mw.device_box(self.driver)), 5)
+        self.assertTrue(seen, "the zoom reached the page and the backing store: %r" % mw.device_box(self.driver))
+        scale = seen["scale"]
+        print("zoomed: devicePixelRatio %g, the board %r at scale %r" % (seen["ratio"], seen["box"], scale))
+        # 441 CSS pixels at the new ratio, give or take the device pixel the
+        # browser's snapping of the canvas's edges adds or takes.
+        self.assertAlmostEqual(seen["box"][0], 441 * seen["ratio"], delta=1, msg="the board keeps its 441 CSS pixels")
+        self.assertAlmostEqual(scale, seen["box"][0] / 441, delta=0.5 / 441)
+        expected = reference_picture("spin17", scale)
+        self.assertNotEqual(mw.canvas_picture(self.driver, device=True).differences(expected), [],
+                            "the advice was still running when the zoom came")
+        # The spin is kept and its advice runs to the end, at the new ratio.
+        same = mw.wait_until(lambda: not mw.canvas_picture(self.driver, device=True).differences(expected), 12, 0.2)
+        self.assertTrue(same, "the advice's end at the new ratio, as the headless renderer draws it")
 
     def save_screenshot(self, path):
         shot = self.x.screen((0, 0, 1024, 768))

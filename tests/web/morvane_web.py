@@ -279,24 +279,27 @@ def _command_line(pid):
         return b""
 
 
-def Browser(headless=True, window_size=(800, 600), scripts=(), name=None):
+def Browser(headless=True, window_size=(800, 600), scripts=(), name=None, device_scale=1):
     """Browser `name`, by default the one MORVANE_BROWSER names, with a
     fresh profile.
 
     `scripts` run in every new document of the first tab before the page's
     own. `headless` False shows real windows on $DISPLAY. `window_size` must
     be None where the page opens a floating window: Chromium gives the size
-    of --window-size to every window it opens, the floating one too."""
+    of --window-size to every window it opens, the floating one too.
+    `device_scale`: device pixels per CSS pixel (Chromium only)."""
     if (name or browser_name()) == "firefox":
+        if device_scale != 1:
+            raise ValueError("a device scale other than 1 is Chromium's alone here")
         return FirefoxBrowser(headless, window_size, scripts)
-    return ChromiumBrowser(headless, window_size, scripts)
+    return ChromiumBrowser(headless, window_size, scripts, device_scale)
 
 
 class ChromiumBrowser:
     """Chromium with a fresh profile, driven through chromedriver."""
     name = "chromium"
 
-    def __init__(self, headless=True, window_size=(800, 600), scripts=()):
+    def __init__(self, headless=True, window_size=(800, 600), scripts=(), device_scale=1):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -313,7 +316,7 @@ class ChromiumBrowser:
                 "--no-first-run", "--no-default-browser-check", "--disable-quic",
                 "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
                 "--password-store=basic", "--use-mock-keychain",
-                "--force-device-scale-factor=1",
+                "--force-device-scale-factor=%g" % device_scale,
                 "--disable-dev-shm-usage"):
             options.add_argument(argument)
         if os.geteuid() == 0:
@@ -637,15 +640,16 @@ return [board.width, board.height, btoa(text)];
 """
 
 
-def canvas_picture(driver):
+def canvas_picture(driver, device=False):
     """The board's backing store as a Picture, one board pixel per picture
-    pixel; None where there is no board."""
+    pixel, or with `device` as it is, one device pixel per picture pixel;
+    None where there is no board."""
     result = driver.execute_script(READ_CANVAS)
     if not result:
         return None
     width, height, data = result
     picture = board_look.Picture(width, height, base64.b64decode(data), 4)
-    if (width, height) != (board_look.WIDTH, board_look.HEIGHT):
+    if not device and (width, height) != (board_look.WIDTH, board_look.HEIGHT):
         # An integer backing scale: one board pixel is a square of scale x scale.
         scale = width // board_look.WIDTH
         if scale < 1 or width != scale * board_look.WIDTH or height != scale * board_look.HEIGHT:
@@ -657,6 +661,29 @@ def canvas_picture(driver):
                 rgba += row[x * scale * 4:x * scale * 4 + 4]
         picture = board_look.Picture(board_look.WIDTH, board_look.HEIGHT, bytes(rgba), 4)
     return picture
+
+
+# The canvas's size in device pixels as the browser lays it out, from a
+# ResizeObserver of the test's own, and the backing store's size.
+DEVICE_BOX = FIND_BOARD + """
+const done = arguments[arguments.length - 1];
+const view = board.ownerDocument.defaultView;
+const observer = new view.ResizeObserver((entries) => {
+  observer.disconnect();
+  const box = entries[0].devicePixelContentBoxSize[0];
+  done({ box: [box.inlineSize, box.blockSize], store: [board.width, board.height],
+         scale: Module.board.scale, ratio: view.devicePixelRatio,
+         art: document.documentElement.dataset.boardArt || null });
+});
+observer.observe(board, { box: "device-pixel-content-box" });
+"""
+
+
+def device_box(driver):
+    """{box: the canvas's content box in device pixels, store: its backing
+    store's size, scale: the board's scale, ratio: devicePixelRatio, art:
+    "2x" once the 2x pictures are in}."""
+    return driver.execute_async_script(DEVICE_BOX)
 
 
 def board_rect(driver):

@@ -8,6 +8,7 @@ failures, and an offline reload through the service worker.
 Environment: MORVANE_WEB_SITE (the built site), MORVANE_WEB_SITE_TEST (the
 site with its test hook), MORVANE_BOARD_REFERENCE (the program, built for
 node, that prints a headless reference picture) and MORVANE_NODE."""
+import gzip
 import os
 import shutil
 import socket
@@ -23,21 +24,29 @@ from board_look import tile_middle
 _references = {}
 
 
-def reference_picture(moment):
-    """The headless renderer's board at `moment` (see board_reference.cpp)."""
-    if moment not in _references:
+def reference_picture(moment, scale=1.0):
+    """The headless renderer's board at `moment` (see board_reference.cpp),
+    at device scale `scale`, with the site's 2x pictures above 1."""
+    key = (moment, scale)
+    if key not in _references:
         with tempfile.TemporaryDirectory(prefix="morvane-reference-") as folder:
             path = os.path.join(folder, moment + ".ppm")
-            subprocess.run([os.environ["MORVANE_NODE"], os.environ["MORVANE_BOARD_REFERENCE"], moment, path],
-                           timeout=120, check=True)
+            command = [os.environ["MORVANE_NODE"], os.environ["MORVANE_BOARD_REFERENCE"], moment, path]
+            if scale != 1.0:
+                art = os.path.join(folder, "art-2x")
+                with open(os.path.join(site("MORVANE_WEB_SITE"), "art-2x.bin"), "rb") as packed, \
+                        open(art, "wb") as unpacked:
+                    unpacked.write(gzip.decompress(packed.read()))
+                command += [repr(scale), art]  # repr: the shortest text that reads back as the same number
+            subprocess.run(command, timeout=120, check=True)
             with open(path, "rb") as f:
                 data = f.read()
         magic, size, depth, pixels = data.split(b"\n", 3)  # as board_reference writes it
         if magic != b"P6" or depth != b"255":
             raise ValueError("the reference is not an 8-bit binary PPM")
         width, height = (int(v) for v in size.split())
-        _references[moment] = board_look.Picture(width, height, pixels)
-    return _references[moment]
+        _references[key] = board_look.Picture(width, height, pixels)
+    return _references[key]
 
 
 def describe_differences(differences):
@@ -108,6 +117,10 @@ class Page(BrowserCase):
             on_screen.differences(expected)))
 
         self.assertEqual(self.browser.console_messages(), [], "a normal visit writes nothing to the console")
+        # At 96 ppi the pictures of twice the density are never fetched.
+        self.assertEqual(driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name).filter(n => n.includes('art-2x'));"),
+            [])
 
     def test_pointer_is_the_hand_over_lit_tiles_and_the_arrow_elsewhere(self):
         # Pinned, so that the advice run after the click lasts its full 5 s:
@@ -328,6 +341,113 @@ return { state: document.documentElement.dataset.board, message: failure.hidden 
             seen = self.failed_start(server=server)
         self.assertIn("could not be loaded", seen["message"] or "")
         self.assertFalse(seen["boardShown"])
+
+
+class Density(BrowserCase):
+    """The board drawn at the screen's own density: Chromium alone, whose
+    --force-device-scale-factor and device emulation set devicePixelRatio."""
+
+    def open_at(self, device_scale=1, metrics=None, scripts=()):
+        """The page at `device_scale`, with the device `metrics` of
+        Emulation.setDeviceMetricsOverride if given (and touch, where mobile).
+        The ratio comes from the switch even then: Chromium 156's emulated
+        deviceScaleFactor changes devicePixelRatio but not the device pixel
+        box a ResizeObserver reports, as no real screen does."""
+        self.browser = mw.Browser(window_size=(800, 600), scripts=scripts, device_scale=device_scale)
+        self.addCleanup(self.browser.close)
+        self.driver = self.browser.driver
+        if metrics:
+            self.emulate(metrics)
+        self.driver.get(self.server.url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        return self.driver
+
+    def emulate(self, metrics):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": metrics["mobile"], "maxTouchPoints": 5})
+
+    def check_backing_store(self, what):
+        """The backing store is the canvas's content box in device pixels,
+        and the board's scale that width over 441; returns the measure."""
+        seen = mw.device_box(self.driver)
+        self.assertEqual(seen["store"], seen["box"], what + ": the backing store against the device box")
+        self.assertAlmostEqual(seen["scale"], seen["box"][0] / 441, delta=0.5 / 441, msg=what)
+        return seen
+
+    def wait_canvas(self, expected, timeout_s, what):
+        same = mw.wait_until(lambda: not mw.canvas_picture(self.driver, device=True).differences(expected),
+                             timeout_s)
+        if not same:
+            now = mw.canvas_picture(self.driver, device=True)
+            self.fail("%s: %s" % (what, "%dx%d, not %dx%d" % (now.width, now.height, expected.width, expected.height)
+                                  if (now.width, now.height) != (expected.width, expected.height)
+                                  else describe_differences(now.differences(expected))))
+
+    def test_at_ratios_1_5_and_2_the_board_is_drawn_at_the_screens_pixels(self):
+        for ratio, size in ((1.5, [662, 339]), (2, [882, 452])):
+            with self.subTest(ratio=ratio):
+                driver = self.open_at(device_scale=ratio)
+                seen = self.check_backing_store("at %g" % ratio)
+                self.assertEqual(seen["box"], size)
+                self.assertEqual(seen["scale"], ratio)
+                # The board 441 x 226 CSS pixels as at 96 ppi, drawn as the
+                # headless renderer draws it at that scale, 2x pictures and all.
+                left, top, width, height = mw.board_rect(driver)
+                self.assertEqual((width, height), (441, 226))
+                expected = reference_picture("start", ratio)
+                self.wait_canvas(expected, 10, "the canvas at %g" % ratio)
+                self.assertEqual(mw.device_box(driver)["art"], "2x")
+                # And on screen, as the compositor shows it: the browser
+                # resamples nothing. The canvas starts on a device pixel.
+                on_screen = self.browser.screenshot(
+                    (round(left * ratio) / ratio, round(top * ratio) / ratio, width, height))
+                self.assertEqual((on_screen.width, on_screen.height), tuple(size))
+                self.assertEqual(on_screen.differences(expected), [],
+                                 "on screen: " + describe_differences(on_screen.differences(expected)))
+                self.assertEqual(self.browser.console_messages(), [])
+                self.browser.close()
+
+    def test_on_a_phone_the_board_fits_the_width_in_its_proportions_and_takes_a_tap(self):
+        driver = self.open_at(device_scale=3,
+                              metrics={"width": 360, "height": 740, "deviceScaleFactor": 0, "mobile": True},
+                              scripts=[mw.pinned_date_script(mw.PINNED_SECOND)])
+        page = driver.execute_script(
+            "const r = document.getElementById('board').getBoundingClientRect();"
+            "return {board: [r.left, r.top, r.width, r.height], innerWidth: innerWidth,"
+            " scrollWidth: document.documentElement.scrollWidth};")
+        left, top, width, height = page["board"]
+        self.assertEqual(page["innerWidth"], 360)
+        self.assertLessEqual(page["scrollWidth"], 360, "no sideways scroll")
+        self.assertLess(width, 360)
+        self.assertGreaterEqual(left, 0)
+        self.assertAlmostEqual(height, width * 226 / 441, delta=0.5, msg="the board's proportions")
+        seen = self.check_backing_store("a phone")
+        scale = seen["scale"]
+        self.assertGreater(scale, 2)
+        self.wait_canvas(reference_picture("start", scale), 10, "the phone's canvas")
+
+        # A tap on 17, with touch, at the tile's middle in CSS pixels.
+        x, y = tile_middle(17)
+        point = {"x": left + x * width / 441, "y": top + y * height / 226}
+        for kind, points in (("touchStart", [point]), ("touchEnd", [])):
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        self.wait_canvas(reference_picture("spin17", scale), 10, "17 entered by a tap")
+        self.assertLessEqual(driver.execute_script("return document.documentElement.scrollWidth;"), 360)
+
+        # Held sideways: the whole board on the screen without scrolling.
+        self.emulate({"width": 740, "height": 360, "deviceScaleFactor": 0, "mobile": True})
+        sideways = mw.wait_until(lambda: driver.execute_script(
+            "const r = document.getElementById('board').getBoundingClientRect();"
+            "return innerWidth === 740 && [r.left, r.top, r.right, r.bottom, innerHeight,"
+            " document.documentElement.scrollWidth];"), 5)
+        self.assertTrue(sideways, "the viewport turned")
+        left, top, right, bottom, inner_height, scroll_width = sideways
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(bottom, inner_height, "the board is whole on the screen")
+        self.assertLessEqual(scroll_width, 740, "no sideways scroll")
+        self.assertAlmostEqual((bottom - top) * 441, (right - left) * 226, delta=441 * 0.5)
+        self.check_backing_store("sideways")
 
 
 class Offline(BrowserCase):

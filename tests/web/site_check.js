@@ -99,15 +99,22 @@ check(JSON.stringify(pngSize("icon-32.png")) === "[32,32]", "icon-32.png is not 
 const worker = read("sw.js").toString();
 const cacheName = (worker.match(/const CACHE = "(morvane-[0-9a-f]{16})";/) || [])[1];
 check(cacheName !== undefined, "the service worker's cache is not named after the build");
-let precached = [];
-try {
-  precached = JSON.parse((worker.match(/const FILES = (\[[^\]]*\]);/) || [])[1]);
-} catch {
-  check(false, "the service worker has no list of files");
+function workerList(name) {
+  try {
+    return JSON.parse((worker.match(new RegExp(`const ${name} = (\\[[^\\]]*\\]);`)) || [])[1]);
+  } catch {
+    check(false, `the service worker has no list ${name}`);
+    return [];
+  }
 }
+// Every file is either precached at install or kept once a page fetches it
+// (the pictures of twice the density, which a 96-ppi screen never needs).
+const precached = workerList("FILES");
+const lazy = workerList("LAZY_FILES");
 const files = fs.readdirSync(site).filter((name) => name !== "sw.js");
-check(JSON.stringify([...precached].sort()) === JSON.stringify(["./", ...files].sort()),
-  `the service worker precaches ${precached} but the site holds ${files}`);
+check(JSON.stringify([...precached, ...lazy].sort()) === JSON.stringify(["./", ...files].sort()),
+  `the service worker precaches ${precached} and keeps ${lazy} but the site holds ${files}`);
+check(JSON.stringify(lazy) === JSON.stringify(["art-2x.bin"]), `the service worker keeps ${lazy} once fetched`);
 
 // --- the test variant: the same page, a program of its own ---
 if (testSite) {

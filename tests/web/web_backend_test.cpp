@@ -11,6 +11,7 @@
 #include <emscripten.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,13 @@ EM_JS_DEPS(morvane_web_backend_test, "$UTF8ToString");
 #endif
 EM_JS(void, fake_reset, (), {
     Module.fake.presents = []; Module.fake.errors = []; Module.fake.hand = null; Module.fake.canDraw = true;
+    Module.fake.measure = { boardWidth: 0, deviceWidth: 0, cssScale: 0 }; Module.fake.opened = [];
 });
+EM_JS(void, fake_set_measure, (int board_width, int device_width, double css_scale), {
+    Module.fake.measure = { boardWidth: board_width, deviceWidth: device_width, cssScale: css_scale };
+});
+EM_JS(int, fake_open_count, (), { return Module.fake.opened.length; });
+EM_JS(double, fake_opened, (int at, int index), { return Module.fake.opened[at][index]; });
 EM_JS(void, fake_set_now, (double now_ms, double date_ms), { Module.fake.nowMs = now_ms; Module.fake.dateMs = date_ms; });
 EM_JS(void, fake_set_can_draw, (int can), { Module.fake.canDraw = can !== 0; });
 EM_JS(int, fake_present_count, (), { return Module.fake.presents.length; });
@@ -38,6 +45,7 @@ EM_JS(int, fake_turns_started, (), { return Module.fake.turnsStarted; });
 
 extern "C" double morvane_turn();
 extern "C" void morvane_input(int kind, int x, int y);
+extern "C" void morvane_measured(int board_width, int device_width, double css_scale);
 
 namespace {
 
@@ -238,6 +246,85 @@ TEST_F(WebBackend, ATurnTakesAllQueuedInputAndReturnsTheNextTimerDeadline)
     morvane_input(3, 0, 0); // leave
     form->Beat->SetEnabled(false);
     EXPECT_EQ(morvane_turn(), -1.0) << "no timer: no wake-up";
+}
+
+// The scale comes from the canvas's width in device pixels; the CSS scale
+// is taken where it gives that same width, so that a devicePixelRatio of
+// 1.5 draws as scale 1.5 does in every other backend.
+TEST(WebBackendScale, ComesFromTheCanvasWidthInDevicePixels)
+{
+    struct Case {
+        char const* name;
+        int device_width;
+        double css_scale;
+        double scale;
+    } const cases[] = {
+        { "96 ppi", 441, 1.0, 1.0 },
+        { "ratio 1.5: 661.5 rounded up", 662, 1.5, 1.5 },
+        { "ratio 1.5, the edge snapped down", 661, 1.5, 661.0 / 441 },
+        { "ratio 2", 882, 2.0, 2.0 },
+        { "a phone: 328 CSS px at ratio 3", 984, 984.0 / 441, 984.0 / 441 },
+        { "the CSS scale off by a rounding", 985, 984.0 / 441, 985.0 / 441 },
+        { "a large floating window: held at 4", 2000, 2000.0 / 441, 4.0 },
+        { "a tiny one: held at 0.5", 100, 100.0 / 441, 0.5 },
+        { "nothing measured: as it was", 0, 0.0, 1.25 },
+        { "no CSS scale: as it was", 662, std::nan(""), 1.25 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(fw::web::WebBackend::scale_for(441, c.device_width, c.css_scale, 1.25), c.scale);
+    }
+}
+
+// The page measures the canvas before the board starts and whenever its
+// size or ratio changes: the board is then drawn anew at the new device
+// size, and keeps its timers' cadence and what the pointer does.
+TEST_F(WebBackend, ANewMeasureRedrawsAtTheNewDeviceSizeAndKeepsTheTimersAndInput)
+{
+    fake_set_measure(8, 16, 2.0); // the small form is 8 board pixels wide
+    fw::web::WebBackend backend;
+    backend.initialize();
+    EXPECT_EQ(backend.scale(), 2.0) << "the first measure sets the scale the window opens at";
+    fw::TApplication application(backend);
+    SmallForm* form = nullptr;
+    application.CreateForm(form);
+    application.ShowMainForm();
+    ASSERT_EQ(fake_open_count(), 1);
+    EXPECT_EQ((std::vector<double> { fake_opened(0, 0), fake_opened(0, 1), fake_opened(0, 2) }),
+        (std::vector<double> { 16, 8, 2.0 }));
+    fw::web::run_from_page(application, backend);
+    EXPECT_EQ(morvane_turn(), 1050.0);
+
+    // The tile spans board pixels (2, 1) to (4, 2): at scale 2, device (4, 2) to (9, 5).
+    morvane_input(0, 9, 5);
+    morvane_input(1, 9, 5);
+    EXPECT_EQ(morvane_turn(), 1050.0);
+    EXPECT_EQ(form->clicks, 1) << "a device pixel of the tile's corner";
+
+    // A zoom to 150 %: 12 x 6 device pixels, painted whole; the timer keeps its deadline.
+    int presents = fake_present_count();
+    fake_set_now(1020.0, 0.0);
+    morvane_measured(8, 12, 1.5);
+    morvane_measured(8, 12, 1.5); // the same again changes nothing
+    EXPECT_EQ(morvane_turn(), 1050.0);
+    ASSERT_EQ(fake_open_count(), 2);
+    EXPECT_EQ((std::vector<double> { fake_opened(1, 0), fake_opened(1, 1), fake_opened(1, 2) }),
+        (std::vector<double> { 12, 6, 1.5 }));
+    ASSERT_EQ(fake_present_count(), presents + 1);
+    Presented all = presented(presents);
+    EXPECT_EQ((std::vector<int> { all.x, all.y, all.w, all.h }), (std::vector<int> { 0, 0, 12, 6 }));
+
+    // At 1.5 the tile is device (3, 2) to (6, 3); (2, 2) is left of it.
+    morvane_input(0, 2, 2);
+    morvane_input(1, 2, 2);
+    morvane_input(0, 6, 3);
+    morvane_input(1, 6, 3);
+    morvane_turn();
+    EXPECT_EQ(form->clicks, 2);
+
+    fake_set_now(1051.0, 0.0);
+    EXPECT_EQ(morvane_turn(), 1100.0);
+    EXPECT_EQ(form->ticks, 1);
 }
 
 }

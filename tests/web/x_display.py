@@ -56,6 +56,16 @@ def minimize(window):
     _run("xdotool", "windowminimize", "--sync", str(window))
 
 
+def resize(window, width, height):
+    """Gives `window` a new size, as the player's drag of its edge does."""
+    _run("xdotool", "windowsize", str(window), str(width), str(height))
+
+
+def keys(*names):
+    """Real key presses (xdotool names, e.g. "ctrl+plus") to the focused window."""
+    _run("xdotool", "key", *names)
+
+
 # --- Xlib through ctypes: the screen's pixels, and the close request -------
 
 class _XImage(ctypes.Structure):
