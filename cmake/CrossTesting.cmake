@@ -4,10 +4,14 @@
 # node. GoogleTest is built from Debian's sources with the cross compiler.
 if(EMSCRIPTEN)
     # Each test program gets the real file system (the picture checks read
-    # assets/) and ends with its own exit status.
+    # assets/) and ends with its own exit status. Its stack is the page's,
+    # whatever the Emscripten release's default (5 MiB in Debian 12's, 64 KiB
+    # in Debian 13's), and checked, so that a frame too big for the page
+    # stops a test with a clear message rather than overwriting the heap.
     find_program(MORVANE_NODE node REQUIRED)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${MORVANE_NODE}")
     add_link_options(-sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+        -sTOTAL_STACK=${MORVANE_WEB_STACK} -sSTACK_OVERFLOW_CHECK=2
         -sWASM_ASYNC_COMPILATION=0) # node 18 and later have fetch(), which cannot read a file path
 else()
     find_program(MORVANE_WINE wine REQUIRED)

@@ -16,6 +16,7 @@
 #include "framework/web/dense_art.h"
 #include "tests/harness.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,10 +32,11 @@ std::unique_ptr<fw::web::DenseArt> use_art(char const* path, std::vector<board::
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
         throw fw::Exception(std::string("cannot read '") + path + "'");
+    // Read in steps on the heap: the program's stack is as small as the page's.
     std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::vector<unsigned char> buffer(65536);
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
     std::fclose(file);
     std::vector<std::uint32_t> words((bytes.size() + 3) / 4);
     if (!bytes.empty())
