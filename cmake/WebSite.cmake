@@ -127,6 +127,12 @@ function(morvane_web_site target folder program)
     add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${site}/art-2x.bin ${copied})
     add_dependencies(${target} ${program})
     list(APPEND names sw.js ${lazy_names})
+
+    # On every build, whatever else the folder holds goes.
+    string(REPLACE ";" "\\;" keep_argument "${names}")
+    add_custom_target(${target}_prune
+        COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DKEEP=${keep_argument}" -P ${CMAKE_SOURCE_DIR}/cmake/prune_site.cmake)
+    add_dependencies(${target} ${target}_prune)
     list(APPEND copied ${site}/sw.js ${site}/art-2x.bin)
     set(${target}_NAMES ${names} PARENT_SCOPE)
     set(${target}_FILES ${copied} PARENT_SCOPE)
