@@ -185,9 +185,8 @@ void Win32Backend::open_window(TForm const& form)
     // the system's: then the board takes that monitor's scale, in its place
     // and size for it, before it is shown.
     UINT dpi = m_display.window_dpi(m_window);
-    if (scale_for_dpi(dpi) != scale) {
+    if (double const monitor_scale = scale_for_dpi(dpi); monitor_scale != scale) {
         m_dpi = dpi;
-        double const monitor_scale = scale_for_dpi(dpi);
         SIZE size {};
         outer_size_at(dpi, size);
         SetWindowPos(m_window, nullptr, round_to_int(form.Left * monitor_scale), round_to_int(form.Top * monitor_scale),
