@@ -69,9 +69,25 @@ log="$workdir/steps.log"
 mounted_below_root() {
     awk -v root="$root" '$2 == root || index($2, root "/") == 1 { found = 1 } END { exit !found }' /proc/self/mounts
 }
-# The step running, if any, goes first with its whole process group (say
-# debootstrap and its downloads), so nothing writes into the root as it goes.
+# Each step runs in the background, in a process group of its own, and is
+# waited for: the shell runs a trap only once its foreground command has
+# ended, while `wait` gives way to it at once, so an interrupted run cleans
+# up without waiting for the step. `step` is the group of the one running.
 step=""
+run_step() { # COMMAND...
+    setsid "$@" &
+    step=$!
+    wait "$step" || {
+        set -- $?
+        step=""
+        return "$1"
+    }
+    step=""
+}
+# The step running goes first with its whole group (say debootstrap and its
+# downloads), then every process in the root, so nothing writes into the
+# root as it goes; then make test's copy to the screen and its log ends.
+teeing=""
 cleanup() {
     status=$?
     trap - EXIT INT TERM HUP
@@ -82,6 +98,7 @@ cleanup() {
     for proc in /proc/[0-9]*; do
         [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill -9 "${proc#/proc/}" 2>/dev/null
     done
+    [ -z "$teeing" ] || wait "$teeing" 2>/dev/null || true
     for target in $(awk -v root="$root" '$2 == root || index($2, root "/") == 1 { print $2 }' /proc/self/mounts | sort -r); do
         umount "$target" 2>/dev/null || umount -l "$target" 2>/dev/null || true
     done
@@ -118,11 +135,7 @@ $line"
 
 echo "test_fresh: Debian $release from $archive${security:+ and $security}, commit $commit, in $root"
 start=$(now)
-{
-    setsid debootstrap --variant=minbase "$release" "$root" "$archive" >"$log" 2>&1 &
-    step=$!
-    wait "$step" && step=""
-} || {
+run_step debootstrap --variant=minbase "$release" "$root" "$archive" >"$log" 2>&1 || {
     tail -n 30 "$log" >&2
     fail "debootstrap of $release failed (log above)"
 }
@@ -160,22 +173,11 @@ git -C "$here" bundle create "$root/root/morvane.bundle" HEAD 2>/dev/null || fai
 # fresh root account. CI=true is passed on, as CI sets it.
 # NODE_EXTRA_CA_CERTS, where this machine sets it, goes along too: like the
 # certificates above, it belongs to the machine's network.
-# Each step runs in the background, in a process group of its own, and is
-# waited for: the shell runs a trap only once its foreground command has
-# ended, while `wait` gives way to it at once, so an interrupted run cleans
-# up without waiting for make test.
 in_root() { # TIMEOUT COMMAND
-    setsid timeout --kill-after=30 "$1" chroot "$root" /usr/bin/env -i HOME=/root \
+    run_step timeout --kill-after=30 "$1" chroot "$root" /usr/bin/env -i HOME=/root \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         LANG=C.UTF-8 TERM=dumb ${CI:+CI=$CI} ${NODE_EXTRA_CA_CERTS:+NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS} \
-        /bin/sh -c "$2" </dev/null &
-    step=$!
-    wait "$step" || {
-        set -- $?
-        step=""
-        return "$1"
-    }
-    step=""
+        /bin/sh -c "$2" </dev/null
 }
 
 # A Debian installed from its installer has ca-certificates; minbase has not.
@@ -217,7 +219,9 @@ status=0
 {
     in_root 5400 "cd /root/morvane && make test" 2>&1 || echo "$?" >"$workdir/test.status"
 } | tee "$workdir/test.log" &
-wait $!
+teeing=$!
+wait "$teeing"
+teeing=""
 [ ! -e "$workdir/test.status" ] || status=$(cat "$workdir/test.status")
 record "make test" $(($(now) - start)) "$before"
 disk_gb=$(du -sxm "$root" | awk '{ printf "%.1f", $1 / 1024 }')
