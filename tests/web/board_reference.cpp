@@ -16,11 +16,12 @@
 #include "framework/web/dense_art.h"
 #include "tests/harness.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -29,15 +30,10 @@ namespace {
 // Reads ART and gives it to the board as the page's program takes it.
 std::unique_ptr<fw::web::DenseArt> use_art(char const* path, std::vector<board::EmbeddedPicture>& pictures)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         throw fw::Exception(std::string("cannot read '") + path + "'");
-    // Read in steps on the heap: the program's stack is as small as the page's.
-    std::vector<unsigned char> bytes;
-    std::vector<unsigned char> buffer(65536);
-    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;)
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
-    std::fclose(file);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::uint32_t> words((bytes.size() + 3) / 4);
     if (!bytes.empty())
         std::memcpy(words.data(), bytes.data(), bytes.size());
