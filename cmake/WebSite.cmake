@@ -34,8 +34,9 @@ set(MORVANE_WEB_LINK_OPTIONS
     -sSUPPORT_LONGJMP=0
     -sSTRICT_JS=1) # it ends page.js, whose first script asks for strict mode
 
+# The page itself is written apart, once the files it names are in: it asks
+# for each by its contents' version (cmake/stamp_versions.cmake).
 set(MORVANE_WEB_PAGE_FILES
-    ${CMAKE_SOURCE_DIR}/web/index.html
     ${CMAKE_SOURCE_DIR}/web/page.css
     ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
 # The page's scripts, in the order they run, go out with the program's own
@@ -104,16 +105,32 @@ function(morvane_web_site target folder program)
         COMMENT "Packing the pictures and font of twice the density for ${folder}")
     set(lazy_names art-2x.bin)
 
+    # The scripts name the module, the manifest and the 2x art by version.
     set(scripts ${MORVANE_WEB_PAGE_SCRIPTS} ${linked}/morvane.js)
     string(REPLACE ";" "\\;" scripts_argument "${scripts}")
     add_custom_command(
         OUTPUT ${site}/page.js
         COMMAND ${CMAKE_COMMAND} -DOUTPUT=${site}/page.js "-DINPUTS=${scripts_argument}"
             -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
-        DEPENDS ${MORVANE_WEB_PAGE_SCRIPTS} ${program} ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
+        COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${site}/page.js -DOUTPUT=${site}/page.js
+            -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
+        DEPENDS ${MORVANE_WEB_PAGE_SCRIPTS} ${program} ${site}/morvane.wasm ${site}/art-2x.bin
+            ${site}/manifest.webmanifest
+            ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         COMMENT "Joining the page's scripts and the program of ${folder}")
     list(APPEND copied ${site}/page.js)
     list(APPEND names page.js)
+
+    # The page names its style sheet, its scripts and the module by version.
+    add_custom_command(
+        OUTPUT ${site}/index.html
+        COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${CMAKE_SOURCE_DIR}/web/index.html
+            -DOUTPUT=${site}/index.html -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
+        DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${site}/page.js ${site}/page.css ${site}/morvane.wasm
+            ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
+        COMMENT "Writing the page of ${folder}")
+    list(APPEND copied ${site}/index.html)
+    list(APPEND names index.html)
 
     string(REPLACE ";" "\\;" names_argument "${names}")
     add_custom_command(

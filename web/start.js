@@ -63,11 +63,15 @@
   function offerApp() {
     const manifest = document.createElement("link");
     manifest.rel = "manifest";
-    manifest.href = "manifest.webmanifest";
+    manifest.href = "manifest.webmanifest?v=@version:manifest.webmanifest@";
     document.head.append(manifest);
     if ("serviceWorker" in navigator && window.isSecureContext)
       navigator.serviceWorker.register("sw.js").catch(() => {});
   }
+
+  // The module by its version, as the page preloads it: no cache can then
+  // answer with another build's module.
+  Module.locateFile = (path, prefix) => prefix + (path === "morvane.wasm" ? "morvane.wasm?v=@version:morvane.wasm@" : path);
 
   // Until the module is in, a stop is a failed load: most likely the
   // connection dropped while the page was loading, unless this browser's

@@ -111,7 +111,7 @@
   function fetchArt() {
     if (art !== null) return;
     art = "fetching";
-    fetch("art-2x.bin")
+    fetch("art-2x.bin?v=@version:art-2x.bin@")
       .then((response) => {
         if (!response.ok) throw new Error("HTTP " + response.status);
         return response.arrayBuffer();

@@ -15,6 +15,7 @@ Every wait here is bounded. Every process is started here and ended here by
 its own id, never by name: the server, the driver, and the browser with all
 its helper processes (found as the driver's descendants in /proc)."""
 import base64
+import hashlib
 import json
 import os
 import select
@@ -165,13 +166,16 @@ def end_processes(pids, grace_s=3.0):
 
 class StaticServer:
     """tests/web/static_server.py on a free port, serving `folder`; `log`
-    names a file for the bytes it sends."""
+    names a file for the bytes it sends, `cache` one of its Cache-Control
+    policies."""
 
-    def __init__(self, folder, log=None):
+    def __init__(self, folder, log=None, cache=None):
         self.folder = folder
         environment = dict(os.environ)
         if log:
             environment["MORVANE_SERVER_LOG"] = log
+        if cache:
+            environment["MORVANE_SERVER_CACHE"] = cache
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(HERE, "static_server.py"), folder],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, env=environment)
@@ -196,6 +200,13 @@ class StaticServer:
                 self.process.wait(5)
         for stream in (self.process.stdout, self.process.stderr):
             stream.close()
+
+
+def versioned(folder, name):
+    """How the page asks for the site's file `name`: by the first 16 hex
+    digits of its SHA-256."""
+    with open(os.path.join(folder, name), "rb") as f:
+        return "%s?v=%s" % (name, hashlib.sha256(f.read()).hexdigest()[:16])
 
 
 # Replaces the page's Date before any of its own scripts run: now() and a

@@ -466,7 +466,8 @@ navigator.serviceWorker.ready.then(r => done(r.active ? 'active' : 'not active')
         # reads it to offer installing the site.
         linked = mw.wait_until(lambda: driver.execute_script(
             "const l = document.querySelector('link[rel=manifest]'); return l && l.href;"), 5)
-        self.assertEqual(linked, server.url("manifest.webmanifest"), "the manifest linked within 5 s of the start")
+        manifest_url = server.url(mw.versioned(server.folder, "manifest.webmanifest"))
+        self.assertEqual(linked, manifest_url, "the manifest linked, by its version, within 5 s of the start")
         display = driver.execute_async_script("""
 const done = arguments[arguments.length - 1];
 fetch(arguments[0]).then(r => r.json()).then(m => done(m.display), e => done('not read: ' + e));""", linked)
@@ -475,7 +476,7 @@ fetch(arguments[0]).then(r => r.json()).then(m => done(m.display), e => done('no
             # And as the browser itself reads it, to offer installing the site.
             # (Firefox on desktops installs no sites, and has no such call.)
             manifest = driver.execute_cdp_cmd("Page.getAppManifest", {})
-            self.assertEqual(manifest["url"], server.url("manifest.webmanifest"))
+            self.assertEqual(manifest["url"], manifest_url)
             self.assertEqual(manifest["errors"], [])
             self.assertIn('"display": "standalone"', manifest["data"])
 

@@ -7,6 +7,7 @@
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
+const crypto = require("crypto");
 
 const failures = [];
 function check(condition, message) {
@@ -39,11 +40,29 @@ check(!/\son[a-z]+="/.test(html), "an inline event handler, which the policy blo
 check(/<canvas id="board" width="441" height="226" aria-label="[^"]+">/.test(html), "no 441 x 226 board canvas with an accessible name");
 for (const id of ["error-dialog", "error-title", "error-message", "error-ok", "startup-failure", "float-support"])
   check(html.includes(`id="${id}"`), `the page has no #${id}`);
-const referenced = [...html.matchAll(/\s(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
-for (const name of referenced) {
-  check(!/^[a-z]+:|^\/\//i.test(name), `the page loads ${name} from elsewhere`);
-  check(exists(name), `the page refers to ${name}, which the site lacks`);
+const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
+// A reference NAME?v=VERSION must name the file's contents: the first 16
+// hex digits of its SHA-256.
+function checkReference(from, reference) {
+  const [name, query] = reference.split("?");
+  check(!/^[a-z]+:|^\/\//i.test(name), `${from} loads ${reference} from elsewhere`);
+  check(exists(name), `${from} refers to ${name}, which the site lacks`);
+  if (query === undefined || !exists(name)) return;
+  check(query === `v=${sha256(read(name)).slice(0, 16)}`, `${from} asks for ${reference}, not the site's ${name}`);
 }
+const referenced = [...html.matchAll(/\s(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
+for (const reference of referenced) checkReference("the page", reference);
+// What the page and its scripts fetch as the board starts comes by version,
+// so that no cache can answer with another build's bytes.
+for (const name of ["page.js", "page.css", "morvane.wasm"])
+  check(referenced.some((reference) => reference.startsWith(`${name}?v=`)), `the page asks for ${name} without its version`);
+const scripts = read("page.js").toString();
+for (const name of ["morvane.wasm", "art-2x.bin", "manifest.webmanifest"]) {
+  const references = [...scripts.matchAll(new RegExp(`"(${name.replace(".", "\\.")}\\?[^"]*)"`, "g"))].map((m) => m[1]);
+  check(references.length > 0, `page.js asks for ${name} without its version`);
+  for (const reference of references) checkReference("page.js", reference);
+}
+check(!/@version:/.test(html + scripts), "a version left unstamped");
 
 // --- the manifest and its icons ---
 let manifest = {};
@@ -101,27 +120,39 @@ const cacheName = (worker.match(/const CACHE = "(morvane-[0-9a-f]{16})";/) || []
 check(cacheName !== undefined, "the service worker's cache is not named after the build");
 function workerList(name) {
   try {
-    return JSON.parse((worker.match(new RegExp(`const ${name} = (\\[[^\\]]*\\]);`)) || [])[1]);
+    return JSON.parse((worker.match(new RegExp(`const ${name} = (\\{[^}]*\\});`)) || [])[1]);
   } catch {
     check(false, `the service worker has no list ${name}`);
-    return [];
+    return {};
   }
 }
 // Every file is either precached at install or kept once a page fetches it
-// (the pictures of twice the density, which a 96-ppi screen never needs).
+// (the pictures of twice the density, which a 96-ppi screen never needs),
+// each with its own SHA-256: the worker keeps no other bytes.
 const precached = workerList("FILES");
 const lazy = workerList("LAZY_FILES");
 const files = fs.readdirSync(site).filter((name) => name !== "sw.js");
-check(JSON.stringify([...precached, ...lazy].sort()) === JSON.stringify(["./", ...files].sort()),
-  `the service worker precaches ${precached} and keeps ${lazy} but the site holds ${files}`);
-check(JSON.stringify(lazy) === JSON.stringify(["art-2x.bin"]), `the service worker keeps ${lazy} once fetched`);
+const listed = [...Object.keys(precached), ...Object.keys(lazy)];
+check(JSON.stringify(listed.sort()) === JSON.stringify(["./", ...files].sort()),
+  `the service worker precaches ${Object.keys(precached)} and keeps ${Object.keys(lazy)} but the site holds ${files}`);
+check(JSON.stringify(Object.keys(lazy)) === JSON.stringify(["art-2x.bin"]), `the service worker keeps ${Object.keys(lazy)} once fetched`);
+for (const [name, digest] of Object.entries({ ...precached, ...lazy })) {
+  const file = name === "./" ? "index.html" : name;
+  if (exists(file)) check(digest === sha256(read(file)), `the service worker's digest of ${name} is not the file's`);
+}
+const unpacked = workerList("UNPACKED");
+check(JSON.stringify(unpacked) === JSON.stringify({ "art-2x.bin": sha256(zlib.gunzipSync(read("art-2x.bin"))) }),
+  "the service worker's digest of art-2x.bin unpacked is not its contents'");
 
 // --- the test variant: the same page, a program of its own ---
 if (testSite) {
+  // Alike but for the versions the page names.
+  const unversioned = (bytes) => bytes.toString("latin1").replace(/\?v=[0-9a-f]{16}/g, "?v=");
   for (const name of files) {
-    const same = fs.readFileSync(path.join(testSite, name)).equals(read(name));
+    const theirs = fs.readFileSync(path.join(testSite, name));
     // page.js ends with the program's own JavaScript.
     const program = name === "page.js" || name === "morvane.wasm";
+    const same = name === "index.html" ? unversioned(theirs) === unversioned(read(name)) : theirs.equals(read(name));
     check(program || same, `the test site's ${name} differs from the site's`);
   }
   const testWorker = fs.readFileSync(path.join(testSite, "sw.js")).toString();

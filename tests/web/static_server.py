@@ -6,8 +6,9 @@ port on its first line of standard output once it accepts connections, so
 that no two runs ever race for a fixed port. Like a static host it sends
 gzip to a browser that accepts it, compressed once per version of a file
 (as hosts keep compressed copies, instead of compressing every response
-anew), and it tells the browser to check back every time (no-cache).
-With MORVANE_SERVER_LOG set, it appends each response's path and body
+anew). By default it tells the browser to check back every time
+(no-cache); MORVANE_SERVER_CACHE sets another of the POLICIES that hosts
+use. With MORVANE_SERVER_LOG set, it appends each response's path and body
 bytes, as sent, to that file.
 
 usage: static_server.py FOLDER
@@ -33,6 +34,18 @@ TYPES = {
 }
 # Already compressed, or too small to gain from it.
 NOT_COMPRESSED = {".png", ".ico"}
+
+# Cache-Control as common hosts send it: (for the page and the worker, for
+# every other file).
+POLICIES = {
+    "no-cache": ("no-cache", "no-cache"),
+    # A popular free host's default.
+    "max-age=600": ("max-age=600", "max-age=600"),
+    # A common server set-up for static files.
+    "long-lived-files": ("no-cache", "max-age=31536000"),
+    "no-store": ("no-store", "no-store"),
+}
+PAGES = {"index.html", "sw.js"}
 
 _compressed = {}  # path -> ((mtime_ns, size), gzip body)
 _compressed_lock = threading.Lock()
@@ -89,7 +102,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         body = read_body(path, gzipped)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Cache-Control", "no-cache")
+        page, other = POLICIES[os.environ.get("MORVANE_SERVER_CACHE", "no-cache")]
+        self.send_header("Cache-Control", page if os.path.basename(path) in PAGES else other)
         if gzipped:
             self.send_header("Content-Encoding", "gzip")
             self.send_header("Vary", "Accept-Encoding")
@@ -122,6 +136,11 @@ class _Body:
 def main():
     if len(sys.argv) != 2 or not os.path.isdir(sys.argv[1]):
         print("usage: static_server.py FOLDER (an existing folder)", file=sys.stderr)
+        return 2
+    policy = os.environ.get("MORVANE_SERVER_CACHE", "no-cache")
+    if policy not in POLICIES:
+        print("static_server.py: MORVANE_SERVER_CACHE is %r, not one of %s" % (policy, ", ".join(POLICIES)),
+              file=sys.stderr)
         return 2
     folder = os.path.abspath(sys.argv[1])
     compress_all(folder)
