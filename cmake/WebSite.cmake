@@ -121,13 +121,13 @@ function(morvane_web_site target folder program)
     list(APPEND copied ${site}/page.js)
     list(APPEND names page.js)
 
-    # The page names its style sheet, its scripts and the module by version.
+    # The page names its style sheet, scripts, module and icons by version.
     add_custom_command(
         OUTPUT ${site}/index.html
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${CMAKE_SOURCE_DIR}/web/index.html
             -DOUTPUT=${site}/index.html -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${site}/page.js ${site}/page.css ${site}/morvane.wasm
-            ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
+            ${site}/icon-32.png ${site}/icon-192.png ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         COMMENT "Writing the page of ${folder}")
     list(APPEND copied ${site}/index.html)
     list(APPEND names index.html)

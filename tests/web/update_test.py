@@ -134,8 +134,8 @@ def with_a_module(site_a, served):
     shutil.copyfile(os.path.join(site_a, "morvane.wasm"), os.path.join(served, "morvane.wasm"))
 
 
-def with_a_damaged_style_sheet(site_a, served):
-    damage(served, "page.css")
+def with_a_damaged_module(site_a, served):
+    damage(served, "morvane.wasm")
 
 
 def with_page_js_missing(site_a, served):
@@ -143,7 +143,9 @@ def with_page_js_missing(site_a, served):
 
 
 POLICIES = ("max-age=600", "long-lived-files", "no-store")
-FAULTS = (with_a_module, with_a_damaged_style_sheet, with_page_js_missing)
+# Each a file B changed: a file B shares with A comes from the browser's own
+# copy, whatever the host now holds.
+FAULTS = (with_a_module, with_a_damaged_module, with_page_js_missing)
 # Firefox runs one case of each kind: the browser tests share CI's time.
 FIREFOX_POLICIES = ("max-age=600",)
 FIREFOX_FAULTS = (with_a_module,)
@@ -170,11 +172,14 @@ class Update(unittest.TestCase):
                  for name in worker_list(build, "FILES")}
         return {cache_name(build): files}
 
-    def visit_a(self, policy, case, device_scale=1):
-        """A host of the case's own under `policy`, serving A, and a browser
-        of its own that has visited it; both end with `case`."""
+    def visit_a(self, policy, case, device_scale=1, damaged=()):
+        """A host of the case's own under `policy`, serving A with the files
+        `damaged`, and a browser of its own that has visited it; both end
+        with `case`."""
         served = tempfile.mkdtemp(prefix="served-", dir=self.folder)
         deploy(self.site_a, served)
+        for name in damaged:
+            damage(served, name)
         server = mw.StaticServer(served, cache=policy)
         case.callback(server.stop)
         browser = mw.Browser(window_size=(800, 600), device_scale=device_scale)
@@ -251,9 +256,9 @@ fetch(arguments[0]).then((r) => done('answered with HTTP ' + r.status), () => do
             self.skipTest("the harness sets a denser screen in Chromium alone")
         for damaged in (False, True):
             with self.subTest(damaged=damaged), contextlib.ExitStack() as case:
-                served, server, driver = self.visit_a("max-age=600", case, device_scale=2)
-                if damaged:
-                    damage(served, "art-2x.bin")
+                # Damaged from the start, so that the browser never had a good copy.
+                served, server, driver = self.visit_a("max-age=600", case, device_scale=2,
+                                                      damaged=["art-2x.bin"] if damaged else [])
                 # The first visit fetched the art before the worker was there;
                 # this one asks the worker for it.
                 self.reload_runs(driver, self.site_a)
