@@ -40,7 +40,7 @@ bool AccessTree::Update()
         // Shown where the client area shows it: the form's hidden captions lie below it.
         read.shown = control.Visible() && !read.bounds.intersected(m_form.ClientRect()).empty();
         Point middle { read.bounds.left + read.bounds.width / 2, read.bounds.top + read.bounds.height / 2 };
-        read.available = read.shown && !ignoring && m_form.ControlAt(middle) == &control;
+        read.available = read.shown && !ignoring && control.OnClick && m_form.ControlAt(middle) == &control;
 
         AccessNode& node = m_nodes[i];
         if (read.role == TAccessRole::Status && m_read_once && read.shown && !read.name.empty()

@@ -20,7 +20,8 @@ struct AccessNode {
     std::string name;
     Rect bounds {}; // board pixels
     bool shown = false;
-    // A click at its middle would reach it, and the form takes input now.
+    // A click at its middle would reach it and run its handler, and the
+    // form takes input now.
     bool available = false;
 
     bool operator==(AccessNode const&) const = default;

@@ -38,14 +38,10 @@ std::unique_ptr<AccessTree> tree;
 int role_number(TAccessRole role)
 {
     switch (role) {
-    case TAccessRole::None:
-        return 0;
-    case TAccessRole::Cell:
-        return 1;
-    case TAccessRole::Button:
-        return 2;
-    case TAccessRole::Status:
-        return 3;
+    case TAccessRole::None: return 0;
+    case TAccessRole::Cell: return 1;
+    case TAccessRole::Button: return 2;
+    case TAccessRole::Status: return 3;
     }
     return 0;
 }
