@@ -48,6 +48,12 @@ int role_number(TAccessRole role)
 
 }
 
+void forget_page_access()
+{
+    tree.reset();
+    told_form = nullptr;
+}
+
 void tell_page_access(TForm const& form)
 {
     if (told_form != &form || !tree) {

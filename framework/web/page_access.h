@@ -12,4 +12,7 @@ namespace fw::web {
 // than the last, tells every node and announces nothing.
 void tell_page_access(TForm const& form);
 
+// A new application runs from the page: the next call tells every node anew.
+void forget_page_access();
+
 }

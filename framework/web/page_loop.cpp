@@ -23,6 +23,7 @@ void run_from_page(TApplication& application, WebBackend& backend)
 {
     running_application = &application;
     running_backend = &backend;
+    forget_page_access();
     js_start_turns();
 }
 
