@@ -22,6 +22,7 @@
   // keys and the activations of assistive technology.
   const layer = document.createElement("div");
   layer.id = "board-access";
+  layer.hidden = true; // until the board has told its controls: never, where it does not start
   const grid = document.createElement("div");
   grid.setAttribute("role", "grid");
   grid.setAttribute("aria-label", "Numbers");
@@ -211,6 +212,7 @@
       // Made again only where the controls themselves change, not for a
       // status's new words.
       if (!sameControls()) build();
+      layer.hidden = false;
       for (const cell of cells) cell.node = nodes[elements.indexOf(cell.element)];
       nodes.forEach((node, i) => {
         if (elements[i]) show(node, elements[i]);
