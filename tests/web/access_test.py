@@ -134,8 +134,11 @@ class AccessibilityTree(AccessCase):
                     self.wait_layer()
                     self.check_boxes()
                     if ratio == 1:
-                        names = [n["name"]["value"] for n in self.tree() if n.get("role", {}).get("value") == "button"]
-                        self.assertIn("Re-Calculate", names)
+                        buttons = {n["name"]["value"]: n for n in self.tree()
+                                   if n.get("role", {}).get("value") == "button"}
+                        self.assertIn("Re-Calculate", buttons)
+                        states = {p["name"]: p["value"].get("value") for p in buttons["Re-Calculate"]["properties"]}
+                        self.assertTrue(states.get("disabled"), "Re-Calculate is created disabled")
                         self.driver.execute_script(
                             "document.querySelector('[aria-label=\"20, black\"]').click();")  # as a screen reader does
                         said = mw.wait_until(lambda: self.live_text() == "Next: BLACK" and "Next: BLACK", 10)
