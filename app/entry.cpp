@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include "advisor/access_names.h"
 #include "board/unit1.h"
 #include "framework/application.h"
 
@@ -57,6 +58,8 @@ std::unique_ptr<fw::TApplication> start_morvane(fw::Backend& backend)
     int status = start_guarded(*application, [&application] {
         application->Initialize();
         application->CreateForm(Morvane_3);
+        // A page tells assistive technology of the board.
+        advisor::name_for_listeners(*Morvane_3);
         application->ShowMainForm();
     });
     if (status == 0)

@@ -45,6 +45,7 @@ set(MORVANE_WEB_PAGE_FILES
 # board can start.
 set(MORVANE_WEB_PAGE_SCRIPTS
     ${CMAKE_SOURCE_DIR}/framework/web/board.js
+    ${CMAKE_SOURCE_DIR}/framework/web/board_access.js
     ${CMAKE_SOURCE_DIR}/web/floating.js
     ${CMAKE_SOURCE_DIR}/web/start.js)
 
@@ -156,7 +157,7 @@ function(morvane_web_site target folder program)
 endfunction()
 
 add_library(morvane_framework_web STATIC
-    framework/web/dense_art.cpp framework/web/web_backend.cpp framework/web/page_loop.cpp)
+    framework/web/dense_art.cpp framework/web/page_access.cpp framework/web/page_loop.cpp framework/web/web_backend.cpp)
 target_link_libraries(morvane_framework_web PUBLIC morvane_framework)
 # Built as the framework is, with memory.fill and memory.copy.
 target_compile_options(morvane_framework_web PRIVATE -mbulk-memory)

@@ -25,6 +25,15 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// What assistive technology is told a control is. Only the web page tells
+// it (its accessible layer over the canvas); the desktop backends do not.
+enum class TAccessRole {
+    None,   // not told of
+    Cell,   // one of the form's grid of like controls, taken by a click at its middle
+    Button, // a control outside the grid, taken the same way
+    Status, // its text is said when it is shown, or when it changes while shown
+};
+
 class TControl : public TObject {
 public:
     TControl(TForm& parent, std::string name, Rect bounds);
@@ -46,6 +55,11 @@ public:
     std::int32_t Tag = 0;
     TCursor Cursor = TCursor::crDefault;
     TNotifyEvent OnClick;
+
+    TAccessRole AccessRole = TAccessRole::None;
+    // The words assistive technology says for the control; where empty, its
+    // caption's text.
+    std::string AccessName;
 
     // Runs the click handler at once, as a click performed in code.
     virtual void Click();

@@ -43,6 +43,10 @@ public:
     bool MinimizeBox = true;
     bool MaximizeBox = true;
     std::shared_ptr<TPicture const> Icon;
+    // Answers true while the form's handlers ignore clicks on its controls.
+    // The form never asks it: assistive technology is told from it that the
+    // controls will not take input. Empty: they always may.
+    std::function<bool()> IgnoresInput;
 
     // The client area in board pixels.
     int ClientWidth() const { return m_client.width; }

@@ -98,7 +98,8 @@ esac
 install_web_driver() {
     lock="$source_dir/tests/web/package-lock.json"
     target="$source_dir/build/web-driver"
-    if cmp -s "$lock" "$target/installed.lock" && [ -f "$target/node_modules/puppeteer-core/package.json" ]; then
+    if cmp -s "$lock" "$target/installed.lock" && [ -f "$target/node_modules/puppeteer-core/package.json" ] \
+        && [ -f "$target/node_modules/axe-core/axe.min.js" ]; then
         return 0
     fi
     echo "install-deps: installing the browser tests' npm packages into $target"

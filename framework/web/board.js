@@ -24,6 +24,7 @@
   let timerHost = window; // the window whose timers run the loop
   let moving = false;
   const pendingErrors = [];
+  const followers = []; // [element, moved]: what moves with the canvas (board.follow)
 
   // The board's size in board pixels, as the page declares the canvas.
   const BOARD_WIDTH = canvas.width;
@@ -311,9 +312,29 @@
         dialog.close();
         moving = false;
       }
-      parent.append(canvas, dialog);
+      parent.append(canvas, ...followers.map(([element]) => element), dialog);
       watchSize(parent.ownerDocument.defaultView, false);
+      for (const [, moved] of followers) moved();
       showNextError();
+    },
+    // `element` goes wherever the canvas goes, just after it; `moved()` is
+    // called once both are in their new place.
+    follow(element, moved) {
+      followers.push([element, moved]);
+      canvas.after(element);
+    },
+    // A click at board pixel (x, y), as a pointer gives it: a press and a
+    // release there, then the pointer leaves unless a real one rests on the
+    // board. Keys and assistive technology reach the board this way, so that
+    // the board's own rules decide what the click does. Nothing while a
+    // pointer is held on the board or an error message is open.
+    clickAt(x, y) {
+      if (dialog.open || activePointer !== null) return;
+      const scale = canvas.width / BOARD_WIDTH;
+      const at = [Math.floor((x + 0.5) * scale), Math.floor((y + 0.5) * scale)];
+      send(INPUT.press, ...at);
+      send(INPUT.release, ...at);
+      if (!canvas.matches(":hover")) send(INPUT.leave, 0, 0);
     },
   };
 

@@ -1,5 +1,7 @@
 #include "framework/web/page_loop.h"
 
+#include "framework/web/page_access.h"
+
 #include <emscripten.h>
 
 #include <iterator>
@@ -21,6 +23,7 @@ void run_from_page(TApplication& application, WebBackend& backend)
 {
     running_application = &application;
     running_backend = &backend;
+    forget_page_access();
     js_start_turns();
 }
 
@@ -44,7 +47,10 @@ EMSCRIPTEN_KEEPALIVE double morvane_turn()
             running_application->RunTurn();
         while (fw::web::running_backend->has_input());
     });
-    auto deadline = running_application->MainForm()->NextTimerDeadline();
+    fw::TForm* form = running_application->MainForm();
+    // What the turn changed, told to assistive technology as it is painted.
+    running_application->Guarded([form] { fw::web::tell_page_access(*form); });
+    auto deadline = form->NextTimerDeadline();
     return deadline ? static_cast<double>(*deadline) : -1.0;
 }
 

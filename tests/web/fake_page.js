@@ -12,6 +12,33 @@ Module.fake = {
   turnsStarted: 0,
   measure: { boardWidth: 0, deviceWidth: 0, cssScale: 0 }, // what board.measure() answers
   opened: [], // [width, height, scale] of each open()
+  told: [], // what each begin() to end() told boardAccess, as text (accessTold)
+  said: [], // each say()
+};
+
+// One node as text: "name role shown available left,top,width,height".
+function accessTold(size, nodes) {
+  const shown = (n) => [n.name, n.role, n.shown ? "shown" : "hidden", n.available ? "available" : "unavailable",
+    [n.left, n.top, n.width, n.height].join(",")].join(" ");
+  return size.join("x") + ": " + nodes.map(shown).join("; ");
+}
+
+let accessSize = null;
+let accessNodes = null;
+Module.boardAccess = {
+  begin: (count, width, height) => {
+    accessSize = [width, height];
+    accessNodes = new Array(count);
+  },
+  node: (index, node) => {
+    accessNodes[index] = node;
+  },
+  end: () => {
+    Module.fake.told.push(accessTold(accessSize, accessNodes));
+  },
+  say: (text) => {
+    Module.fake.said.push(text);
+  },
 };
 
 // Defined rather than assigned: some node versions (18) make

@@ -104,6 +104,12 @@ const actions = {
     }
     return null;
   },
+  // Real key presses, one after another, each named as puppeteer names it
+  // ("Tab", "ArrowDown", "Enter", "2").
+  async keys(request) {
+    for (const key of request.keys) await current.keyboard.press(key);
+    return null;
+  },
   // A real click in the middle of the element, as a user's: it counts as a
   // user gesture.
   async click(request) {

@@ -341,6 +341,27 @@ return [innerWidth, innerHeight, r.left, r.top, r.width, r.height];"""
         same = mw.wait_until(lambda: not mw.canvas_picture(self.driver, device=True).differences(expected), 12, 0.2)
         self.assertTrue(same, "the advice's end at the new ratio, as the headless renderer draws it")
 
+    def test_the_accessible_layer_floats_with_the_board_and_takes_keys_there(self):
+        window, handle = self.float_board()
+        self.driver.switch_to.window(handle)
+        try:
+            placed = mw.wait_until(lambda: self.driver.execute_script("""
+const cells = document.querySelectorAll('#board-access [role=gridcell]');
+const b = document.getElementById('board').getBoundingClientRect();
+const c = [...cells].find(e => e.getAttribute('aria-label') === '17, black');
+const r = c && c.getBoundingClientRect();
+return cells.length === 37 && r && [r.left - b.left, r.top - b.top, r.width, r.height, b.width];"""), 5)
+            self.assertTrue(placed, "the 37 cells in the floating window")
+            scale = placed[4] / board_look.WIDTH
+            for seen, expected in zip(placed[:4], (200 * scale, 120 * scale, 33 * scale, 25 * scale)):
+                self.assertAlmostEqual(seen, expected, delta=0.05, msg="17's control over its tile: %r" % placed)
+            self.assertEqual(mw.axe_violations(self.driver), [], "axe-core's WCAG 2.2 A and AA rules, floating")
+            mw.press_keys(self.driver, ["Tab", "1", "7", "Enter"])
+        finally:
+            self.driver.switch_to.window(self.page_handle)
+        self.reader = mw.BoardReader(lambda: mw.canvas_picture(self.driver))
+        self.wait_look(lambda l: l.only_lit(17), 3, "17 entered by keys in the floating window")
+
     def save_screenshot(self, path):
         shot = self.x.screen((0, 0, 1024, 768))
         with open(path, "wb") as f:

@@ -597,6 +597,9 @@ class FirefoxDriver:
         """A real pointer move to (x, y), a click there if `press`."""
         self._browser.request("pointer", x=x, y=y, press=press)
 
+    def keys(self, keys):
+        self._browser.request("keys", keys=list(keys))
+
 
 class FirefoxElement:
     """An element of the current document, found by its id."""
@@ -718,6 +721,44 @@ def pointer(driver, x, y, press=False):
     if press:
         actions.pointer_action.pointer_down().pointer_up()
     actions.perform()
+
+
+# Key names as puppeteer gives them, and selenium's for the same keys.
+_SELENIUM_KEYS = {"Tab": "\ue004", "Enter": "\ue007", " ": " ", "ArrowLeft": "\ue012", "ArrowUp": "\ue013",
+                  "ArrowRight": "\ue014", "ArrowDown": "\ue015", "Home": "\ue011", "End": "\ue010"}
+
+
+def press_keys(driver, keys):
+    """Real key presses in the current window, one after another, each named
+    as puppeteer names it: "Tab", "ArrowDown", "Enter", " ", "2"."""
+    if isinstance(driver, FirefoxDriver):
+        driver.keys(keys)
+        return
+    from selenium.webdriver.common.action_chains import ActionChains
+    chain = ActionChains(driver)
+    for key in keys:
+        chain.send_keys(_SELENIUM_KEYS.get(key, key))
+    chain.perform()
+
+
+AXE_SOURCE = os.path.join(DRIVER_MODULES, "axe-core", "axe.min.js")
+# WCAG 2.0, 2.1 and 2.2 at levels A and AA, as axe-core tags its rules.
+AXE_TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa"]
+
+
+def axe_violations(driver):
+    """axe-core's violations of the WCAG A and AA rules in the current
+    window's document, each as "rule: the elements' selectors". axe comes
+    from the driver's npm packages (tools/install-deps.sh test)."""
+    with open(AXE_SOURCE, encoding="utf-8") as f:
+        source = f.read()
+    driver.execute_script(source + "\nwindow.axe = window.axe || axe;")
+    found = driver.execute_async_script("""
+const done = arguments[arguments.length - 1];
+axe.run(document, { runOnly: { type: 'tag', values: arguments[0] }, resultTypes: ['violations'] })
+  .then(r => done(r.violations.map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', '))),
+        e => done(['axe failed: ' + e]));""", AXE_TAGS)
+    return found
 
 
 def board_state(driver):

@@ -24,6 +24,7 @@ EM_JS_DEPS(morvane_web_backend_test, "$UTF8ToString");
 EM_JS(void, fake_reset, (), {
     Module.fake.presents = []; Module.fake.errors = []; Module.fake.hand = null; Module.fake.canDraw = true;
     Module.fake.measure = { boardWidth: 0, deviceWidth: 0, cssScale: 0 }; Module.fake.opened = [];
+    Module.fake.told = []; Module.fake.said = [];
 });
 EM_JS(void, fake_set_measure, (int board_width, int device_width, double css_scale), {
     Module.fake.measure = { boardWidth: board_width, deviceWidth: device_width, cssScale: css_scale };
@@ -41,6 +42,15 @@ EM_JS(int, fake_error_is, (int at, char const* title, char const* message), {
     return t === UTF8ToString(title) && m === UTF8ToString(message) ? 1 : 0;
 });
 EM_JS(int, fake_turns_started, (), { return Module.fake.turnsStarted; });
+EM_JS(int, fake_told_count, (), { return Module.fake.told.length; });
+EM_JS(int, fake_told_is, (int at, char const* expected), {
+    const told = Module.fake.told[at];
+    if (told === UTF8ToString(expected)) return 1;
+    console.log("told: " + told);
+    return 0;
+});
+EM_JS(int, fake_said_count, (), { return Module.fake.said.length; });
+EM_JS(int, fake_said_is, (int at, char const* expected), { return Module.fake.said[at] === UTF8ToString(expected) ? 1 : 0; });
 // clang-format on
 
 extern "C" double morvane_turn();
@@ -246,6 +256,60 @@ TEST_F(WebBackend, ATurnTakesAllQueuedInputAndReturnsTheNextTimerDeadline)
     morvane_input(3, 0, 0); // leave
     form->Beat->SetEnabled(false);
     EXPECT_EQ(morvane_turn(), -1.0) << "no timer: no wake-up";
+}
+
+// A form with a cell that takes clicks until it is clicked, and a caption
+// that is said.
+class SpokenForm : public fw::TForm {
+public:
+    explicit SpokenForm(fw::TApplication& owner)
+        : fw::TForm(owner)
+    {
+        SetClientSize(8, 4);
+        Tile = CreateControl<fw::TImage>("Tile", { 2, 1, 3, 2 });
+        Tile->AccessRole = fw::TAccessRole::Cell;
+        Tile->AccessName = "7, red";
+        Tile->OnClick = [this](fw::TObject*) {
+            done = true;
+            Shown->SetCaption("7");
+        };
+        Shown = CreateControl<fw::TLabel>("Shown", { 5, 0, 3, 1 });
+        Shown->AutoSize = false;
+        Shown->AccessRole = fw::TAccessRole::Status;
+        Unnamed = CreateControl<fw::TImage>("Unnamed", { 0, 0, 1, 1 });
+        IgnoresInput = [this] { return done; };
+    }
+    fw::TImage* Tile;
+    fw::TLabel* Shown;
+    fw::TImage* Unnamed;
+    bool done = false;
+};
+
+// After each turn the page is told the nodes, where they changed, and what
+// was said; a control without a role is not told of.
+TEST_F(WebBackend, TheAccessibleLayerIsToldTheNodesWhenTheyChangeAndWhatTheFormShowed)
+{
+    fw::web::WebBackend backend;
+    fw::TApplication application(backend);
+    SpokenForm* form = nullptr;
+    application.CreateForm(form);
+    application.ShowMainForm();
+    fw::web::run_from_page(application, backend);
+
+    morvane_turn();
+    ASSERT_EQ(fake_told_count(), 1);
+    EXPECT_TRUE(fake_told_is(0, "8x4: 7, red 1 shown available 2,1,3,2;  3 shown unavailable 5,0,3,1"));
+    morvane_turn();
+    EXPECT_EQ(fake_told_count(), 1) << "nothing changed: nothing told";
+    EXPECT_EQ(fake_said_count(), 0) << "what shows at the start is not said";
+
+    morvane_input(0, 3, 2);
+    morvane_input(1, 3, 2);
+    morvane_turn();
+    ASSERT_EQ(fake_told_count(), 2);
+    EXPECT_TRUE(fake_told_is(1, "8x4: 7, red 1 shown unavailable 2,1,3,2; 7 3 shown unavailable 5,0,3,1"));
+    ASSERT_EQ(fake_said_count(), 1);
+    EXPECT_TRUE(fake_said_is(0, "7"));
 }
 
 // The scale comes from the canvas's width in device pixels; the CSS scale

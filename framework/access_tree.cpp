@@ -1,0 +1,68 @@
+#include "framework/access_tree.h"
+
+#include "framework/form.h"
+
+namespace fw {
+
+namespace {
+
+std::string const& caption_of(TControl const& control)
+{
+    static std::string const none;
+    if (auto const* label = dynamic_cast<TLabel const*>(&control))
+        return label->Caption();
+    if (auto const* button = dynamic_cast<TSpeedButton const*>(&control))
+        return button->Caption();
+    return none;
+}
+
+}
+
+AccessTree::AccessTree(TForm const& form)
+    : m_form(form)
+{
+    for (auto const& control : form.Controls())
+        if (control->AccessRole != TAccessRole::None)
+            m_controls.push_back(control.get());
+    m_nodes.resize(m_controls.size());
+}
+
+bool AccessTree::Update()
+{
+    bool ignoring = m_form.IgnoresInput && m_form.IgnoresInput();
+    bool changed = !m_read_once;
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+        TControl const& control = *m_controls[i];
+        AccessNode& read = m_read;
+        read.role = control.AccessRole;
+        read.name = control.AccessName.empty() ? caption_of(control) : control.AccessName;
+        read.bounds = control.BoundsRect();
+        // Shown where the client area shows it: the form's hidden captions lie below it.
+        read.shown = control.Visible() && !read.bounds.intersected(m_form.ClientRect()).empty();
+        Point middle { read.bounds.left + read.bounds.width / 2, read.bounds.top + read.bounds.height / 2 };
+        read.available = read.shown && !ignoring && control.OnClick && m_form.ControlAt(middle) == &control;
+
+        AccessNode& node = m_nodes[i];
+        if (read.role == TAccessRole::Status && m_read_once && read.shown && !read.name.empty()
+            && (!node.shown || node.name != read.name)) {
+            if (!m_announcement.empty())
+                m_announcement += ". ";
+            m_announcement += read.name;
+        }
+        if (read != node) {
+            changed = true;
+            std::swap(node, read);
+        }
+    }
+    m_read_once = true;
+    return changed;
+}
+
+std::string AccessTree::TakeAnnouncement()
+{
+    std::string taken;
+    taken.swap(m_announcement);
+    return taken;
+}
+
+}

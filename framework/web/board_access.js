@@ -1,0 +1,237 @@
+// The board's accessible layer: a control over the canvas for each of the
+// board's controls that a user can reach (the number tiles, Re-Calculate),
+// each placed over the rectangle the board draws it in, so that keyboard
+// focus, screen readers and touch exploration find it there; and a polite
+// live region that says in words what the board has just shown.
+// The C++ core tells it each control's words, place and state after every
+// turn (framework/web/page_access.cpp). It draws nothing on the board and
+// decides nothing: a key or an activation becomes a click at the control's
+// middle (board.clickAt), which the board takes or ignores by its own rules.
+"use strict";
+
+(() => {
+  const ROLE = { cell: 1, button: 2, status: 3 }; // as page_access.cpp numbers them
+  // A second digit typed within this time makes a two-digit number.
+  const TYPING_MS = 1000;
+
+  const board = window.Module.board;
+  const canvas = document.getElementById("board");
+
+  // Pointer input passes through the layer to the canvas (page.css), so the
+  // board's own pointer handling stays as it is; the layer takes focus,
+  // keys and the activations of assistive technology.
+  const layer = document.createElement("div");
+  layer.id = "board-access";
+  layer.hidden = true; // until the board has told its controls: never, where it does not start
+  const grid = document.createElement("div");
+  grid.setAttribute("role", "grid");
+  grid.setAttribute("aria-label", "Numbers");
+  const region = document.createElement("div");
+  region.id = "board-status";
+  region.setAttribute("role", "status");
+  layer.append(grid, region);
+
+  let told = []; // the nodes being told, begin() to end()
+  let nodes = []; // as last told: { role, shown, available, left, top, width, height, name }
+  let elements = []; // the control of each node; null for a status
+  let cells = []; // { element, node, row, column }, in reading order
+  let size = { width: 1, height: 1 }; // the board in board pixels
+  let current = null; // the cell that holds the grid's one Tab stop
+  let typed = "";
+  let typedAt = -Infinity;
+
+  function percent(value, of) {
+    return (value * 100) / of + "%";
+  }
+
+  function numberOf(cell) {
+    return cell.node.name.split(",")[0];
+  }
+
+  // The controls, made once the first nodes are told: rows and columns come
+  // from the places of the cells as the board lays them out.
+  function build() {
+    const tops = [...new Set(nodes.filter((n) => n.role === ROLE.cell).map((n) => n.top))].sort((a, b) => a - b);
+    const lefts = [...new Set(nodes.filter((n) => n.role === ROLE.cell).map((n) => n.left))].sort((a, b) => a - b);
+    const rows = tops.map(() => {
+      const row = document.createElement("div");
+      row.setAttribute("role", "row");
+      return row;
+    });
+    grid.replaceChildren(...rows);
+    grid.setAttribute("aria-rowcount", String(rows.length));
+    grid.setAttribute("aria-colcount", String(lefts.length));
+    for (const button of layer.querySelectorAll("button")) button.remove();
+    cells = [];
+    elements = nodes.map((node) => {
+      if (node.role === ROLE.cell) {
+        const element = document.createElement("div");
+        element.setAttribute("role", "gridcell");
+        element.className = "board-control";
+        element.tabIndex = -1;
+        const cell = { element, node, row: tops.indexOf(node.top), column: lefts.indexOf(node.left) };
+        element.setAttribute("aria-colindex", String(cell.column + 1));
+        element.addEventListener("click", () => activate(cell.node));
+        element.addEventListener("focus", () => holdTabStop(cell));
+        cells.push(cell);
+        return element;
+      }
+      if (node.role === ROLE.button) {
+        const element = document.createElement("button");
+        element.type = "button";
+        element.className = "board-control";
+        const index = nodes.indexOf(node);
+        element.addEventListener("click", () => activate(nodes[index]));
+        layer.insertBefore(element, grid); // above the grid on the board, so first
+        return element;
+      }
+      return null;
+    });
+    cells.sort((a, b) => a.row - b.row || a.column - b.column);
+    for (const cell of cells) rows[cell.row].append(cell.element);
+    if (cells.length) holdTabStop(cells[0]);
+  }
+
+  function holdTabStop(cell) {
+    if (current === cell) return;
+    if (current) current.element.tabIndex = -1;
+    current = cell;
+    cell.element.tabIndex = 0;
+  }
+
+  function show(node, element) {
+    const style = element.style;
+    style.left = percent(node.left, size.width);
+    style.top = percent(node.top, size.height);
+    style.width = percent(node.width, size.width);
+    style.height = percent(node.height, size.height);
+    element.setAttribute("aria-label", node.name);
+    // The board ignores a click here now: crossed out, disabled, or busy.
+    element.setAttribute("aria-disabled", String(!node.available));
+    if (node.role === ROLE.button) element.tabIndex = node.available ? 0 : -1;
+  }
+
+  function activate(node) {
+    board.clickAt(node.left + Math.floor(node.width / 2), node.top + Math.floor(node.height / 2));
+  }
+
+  function focusCell(cell) {
+    if (!cell) return;
+    holdTabStop(cell);
+    cell.element.focus();
+  }
+
+  // The cell `rows` rows down and `columns` columns across from `from`, as
+  // the tiles lie: across, the nearest cell in that direction in the same
+  // row, else in the nearest row that has one (from the zero's column into
+  // the rows beside it); down and up, the cell of the same column.
+  function neighbour(from, rows, columns) {
+    if (columns !== 0) {
+      const ahead = cells.filter((c) => (c.column - from.column) * columns > 0);
+      ahead.sort(
+        (a, b) =>
+          Math.abs(a.column - from.column) - Math.abs(b.column - from.column) ||
+          Math.abs(a.row - from.row) - Math.abs(b.row - from.row),
+      );
+      const sameRow = ahead.find((c) => c.row === from.row);
+      return sameRow || ahead[0];
+    }
+    return cells.find((c) => c.column === from.column && c.row === from.row + rows);
+  }
+
+  function rowEnd(from, last) {
+    const row = cells.filter((c) => c.row === from.row);
+    return last ? row[row.length - 1] : row[0];
+  }
+
+  // One or two digits name a number: the second, within TYPING_MS, joins
+  // the first where the two name a tile, else it starts afresh.
+  function typeDigit(digit, at) {
+    let number = at - typedAt < TYPING_MS ? typed + digit : digit;
+    let cell = cells.find((c) => numberOf(c) === number);
+    if (!cell && number.length > 1) {
+      number = digit;
+      cell = cells.find((c) => numberOf(c) === number);
+    }
+    typed = cell ? number : "";
+    typedAt = at;
+    focusCell(cell);
+  }
+
+  grid.addEventListener("keydown", (event) => {
+    const from = cells.find((c) => c.element === event.target);
+    if (!from || event.altKey || event.metaKey) return;
+    const key = event.key;
+    if (key === "Enter" || key === " ") {
+      if (!event.repeat) activate(from.node);
+    } else if (/^[0-9]$/.test(key) && !event.ctrlKey) {
+      typeDigit(key, event.timeStamp);
+    } else if (key === "ArrowRight") focusCell(neighbour(from, 0, 1));
+    else if (key === "ArrowLeft") focusCell(neighbour(from, 0, -1));
+    else if (key === "ArrowDown") focusCell(neighbour(from, 1, 0));
+    else if (key === "ArrowUp") focusCell(neighbour(from, -1, 0));
+    else if (key === "Home") focusCell(event.ctrlKey ? cells[0] : rowEnd(from, false));
+    else if (key === "End") focusCell(event.ctrlKey ? cells[cells.length - 1] : rowEnd(from, true));
+    else return;
+    event.preventDefault();
+  });
+
+  // Over the canvas, wherever it is laid out in the document that holds it.
+  function place() {
+    const parent = layer.parentElement;
+    if (!parent) return;
+    const box = canvas.getBoundingClientRect();
+    const origin = parent.getBoundingClientRect();
+    const style = layer.style;
+    style.left = box.left - origin.left - parent.clientLeft + parent.scrollLeft + "px";
+    style.top = box.top - origin.top - parent.clientTop + parent.scrollTop + "px";
+    style.width = box.width + "px";
+    style.height = box.height + "px";
+  }
+
+  let observer = null;
+  function watch() {
+    if (observer) observer.disconnect();
+    const view = canvas.ownerDocument.defaultView;
+    observer = new view.ResizeObserver(place);
+    observer.observe(canvas);
+    if (layer.parentElement) observer.observe(layer.parentElement);
+    place();
+  }
+
+  window.Module.boardAccess = {
+    begin(count, width, height) {
+      told = new Array(count);
+      size = { width: Math.max(width, 1), height: Math.max(height, 1) };
+    },
+    node(index, node) {
+      told[index] = node;
+    },
+    end() {
+      nodes = told;
+      // Made again only where the controls themselves change, not for a
+      // status's new words.
+      if (!sameControls()) build();
+      layer.hidden = false;
+      for (const cell of cells) cell.node = nodes[elements.indexOf(cell.element)];
+      nodes.forEach((node, i) => {
+        if (elements[i]) show(node, elements[i]);
+      });
+    },
+    say(text) {
+      // A new text node each time: the same words said again are a change too.
+      region.textContent = text;
+    },
+  };
+
+  let builtFor = ""; // the roles and names of the controls as made
+  function sameControls() {
+    const key = nodes.map((n) => n.role + ":" + (n.role === ROLE.status ? "" : n.name)).join("|");
+    if (key === builtFor) return true;
+    builtFor = key;
+    return false;
+  }
+
+  board.follow(layer, watch);
+  watch();
+})();

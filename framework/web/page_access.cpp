@@ -1,0 +1,79 @@
+#include "framework/web/page_access.h"
+
+#include "framework/access_tree.h"
+
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+
+// The page's side lives in board_access.js, reached as Module.boardAccess;
+// a page without it is told nothing.
+// clang-format off
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(morvane_page_access, "$UTF8ToString");
+#endif
+EM_JS(void, js_access_begin, (int count, int client_width, int client_height), {
+    if (Module.boardAccess) Module.boardAccess.begin(count, client_width, client_height);
+});
+EM_JS(void, js_access_node, (int index, int role, int shown, int available, int left, int top, int width, int height,
+                             char const* name, int name_length), {
+    if (Module.boardAccess)
+        Module.boardAccess.node(index, { role, shown: shown !== 0, available: available !== 0,
+                                         left, top, width, height, name: UTF8ToString(name, name_length) });
+});
+EM_JS(void, js_access_end, (), { if (Module.boardAccess) Module.boardAccess.end(); });
+EM_JS(void, js_access_say, (char const* text, int length), {
+    if (Module.boardAccess) Module.boardAccess.say(UTF8ToString(text, length));
+});
+// clang-format on
+
+namespace fw::web {
+
+namespace {
+
+TForm const* told_form = nullptr;
+std::unique_ptr<AccessTree> tree;
+
+int role_number(TAccessRole role)
+{
+    switch (role) {
+    case TAccessRole::None: return 0;
+    case TAccessRole::Cell: return 1;
+    case TAccessRole::Button: return 2;
+    case TAccessRole::Status: return 3;
+    }
+    return 0;
+}
+
+}
+
+void forget_page_access()
+{
+    tree.reset();
+    told_form = nullptr;
+}
+
+void tell_page_access(TForm const& form)
+{
+    if (told_form != &form || !tree) {
+        tree = std::make_unique<AccessTree>(form);
+        told_form = &form;
+    }
+    if (tree->Update()) {
+        auto const& nodes = tree->Nodes();
+        js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            AccessNode const& node = nodes[i];
+            js_access_node(static_cast<int>(i), role_number(node.role), node.shown ? 1 : 0, node.available ? 1 : 0,
+                node.bounds.left, node.bounds.top, node.bounds.width, node.bounds.height, node.name.data(),
+                static_cast<int>(node.name.size()));
+        }
+        js_access_end();
+    }
+    std::string said = tree->TakeAnnouncement();
+    if (!said.empty())
+        js_access_say(said.data(), static_cast<int>(said.size()));
+}
+
+}
