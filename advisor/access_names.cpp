@@ -9,7 +9,7 @@ namespace advisor {
 
 namespace {
 
-// The colour of the number as its tile shows it: "17, red", "0, green".
+// The colour of the number as its tile shows it: "17, black", "0, green".
 std::string tile_name(int number)
 {
     char const* colour = number == 0 ? "green" : is_red(number) ? "red" : "black";
