@@ -61,4 +61,10 @@ endforeach()
 file(SHA256 "${TEMPLATE}" worker_digest)
 string(SHA256 build_digest "${lazy}${precached}sw.js ${worker_digest}\n")
 string(SUBSTRING "${build_digest}" 0 16 MORVANE_BUILD_ID)
-configure_file("${TEMPLATE}" "${SITE}/sw.js" @ONLY)
+# Written without its comments, which are for the reader of sw.js.in: every
+# visit fetches the worker anew.
+file(READ "${TEMPLATE}" worker)
+string(REGEX REPLACE "\n[ ]*//[^\n]*" "" worker "\n${worker}")
+string(REGEX REPLACE "^\n" "" worker "${worker}")
+string(CONFIGURE "${worker}" worker @ONLY)
+file(WRITE "${SITE}/sw.js" "${worker}")
