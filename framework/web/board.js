@@ -27,18 +27,27 @@
 
   // The board's size in board pixels, as the page declares the canvas.
   const BOARD_WIDTH = canvas.width;
-  let measure = null; // { boardWidth, deviceWidth, cssScale }: the canvas's last measure
+  const BOARD_HEIGHT = canvas.height;
+  let measure = null; // { boardWidth, deviceWidth, cssScale, cssWidth }: the canvas's last measure
   let exactBox = false; // the ResizeObserver reports the box in device pixels
   let observer = null; // the ResizeObserver of the window that shows the board
   let resolutionQuery = null; // [query, listener]: a change of devicePixelRatio
 
   // The canvas's content box: `cssWidth` CSS pixels, `deviceWidth` device
-  // pixels where the browser says so exactly, else rounded as browsers do.
+  // pixels where the browser reports them, else 0. A device box is taken
+  // only where it agrees with the CSS box times devicePixelRatio, within
+  // the device pixel that snapping to the screen may add or take. Chromium's
+  // device emulation (DevTools, Lighthouse, a driver's mobileEmulation)
+  // changes the ratio but reports the device box at the real screen's;
+  // there the CSS box and the ratio decide, rounded as browsers do, so the
+  // board is never drawn for a box of other proportions than its own.
   function measured(cssWidth, deviceWidth) {
     if (!(cssWidth > 0)) return; // hidden: nothing to draw at
     const ratio = canvas.ownerDocument.defaultView.devicePixelRatio || 1;
-    const width = deviceWidth > 0 ? deviceWidth : Math.round(cssWidth * ratio);
-    measure = { boardWidth: BOARD_WIDTH, deviceWidth: width, cssScale: (cssWidth * ratio) / BOARD_WIDTH };
+    const agrees = deviceWidth > 0 && Math.abs(deviceWidth - cssWidth * ratio) <= 1;
+    exactBox = agrees;
+    const width = agrees ? deviceWidth : Math.round(cssWidth * ratio);
+    measure = { boardWidth: BOARD_WIDTH, deviceWidth: width, cssScale: (cssWidth * ratio) / BOARD_WIDTH, cssWidth };
     if (measure.cssScale > 1) fetchArt();
     if (!turnsStarted) return; // the backend reads the measure when it starts
     Module._morvane_measured(measure.boardWidth, measure.deviceWidth, measure.cssScale);
@@ -61,7 +70,6 @@
       observer = new host.ResizeObserver((entries) => {
         const entry = entries[entries.length - 1];
         const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-        exactBox = Boolean(device);
         const content = entry.contentBoxSize && (entry.contentBoxSize[0] || entry.contentBoxSize);
         measured(content ? content.inlineSize : entry.contentRect.width, device ? device.inlineSize : 0);
       });
@@ -243,10 +251,15 @@
       // The board's height follows from its width, rounded; the browser's
       // box, from the canvas's place on the screen, may be a device pixel
       // more or less. Given exactly that height, its box is that many device
-      // pixels high. Where the scale was held within its bounds, the box
-      // keeps the board's proportions and the browser stretches the board.
+      // pixels high, as long as that stays within half a CSS pixel of the
+      // board's proportions: else, and where the scale was held within its
+      // bounds, the box keeps the proportions from the style sheet alone
+      // and the browser scales the board evenly.
       const ratio = canvas.ownerDocument.defaultView.devicePixelRatio || 1;
-      canvas.style.height = measure && measure.deviceWidth === width ? height / ratio + "px" : "";
+      const pinned = height / ratio;
+      const fits = measure && measure.deviceWidth === width &&
+        Math.abs(pinned - (measure.cssWidth * BOARD_HEIGHT) / BOARD_WIDTH) <= 0.5;
+      canvas.style.height = fits ? pinned + "px" : "";
       board.scale = scale;
       if (scale > 1) fetchArt();
     },

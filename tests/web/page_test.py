@@ -9,6 +9,7 @@ Environment: MORVANE_WEB_SITE (the built site), MORVANE_WEB_SITE_TEST (the
 site with its test hook), MORVANE_BOARD_REFERENCE (the program, built for
 node, that prints a headless reference picture) and MORVANE_NODE."""
 import gzip
+import math
 import os
 import shutil
 import socket
@@ -343,16 +344,19 @@ return { state: document.documentElement.dataset.board, message: failure.hidden 
         self.assertFalse(seen["boardShown"])
 
 
+def round_half_up(value):
+    """A board size in device pixels, rounded as the framework rounds it."""
+    return int(math.floor(value + 0.5))
+
+
 class Density(BrowserCase):
     """The board drawn at the screen's own density: Chromium alone, whose
     --force-device-scale-factor and device emulation set devicePixelRatio."""
 
     def open_at(self, device_scale=1, metrics=None, scripts=()):
         """The page at `device_scale`, with the device `metrics` of
-        Emulation.setDeviceMetricsOverride if given (and touch, where mobile).
-        The ratio comes from the switch even then: Chromium 156's emulated
-        deviceScaleFactor changes devicePixelRatio but not the device pixel
-        box a ResizeObserver reports, as no real screen does."""
+        Emulation.setDeviceMetricsOverride if given (and touch, where
+        mobile)."""
         self.browser = mw.Browser(window_size=(800, 600), scripts=scripts, device_scale=device_scale)
         self.addCleanup(self.browser.close)
         self.driver = self.browser.driver
@@ -361,6 +365,50 @@ class Density(BrowserCase):
         self.driver.get(self.server.url())
         self.assertEqual(mw.wait_running(self.driver), "running")
         return self.driver
+
+    def check_emulated(self, what, width, ratio):
+        """Under device emulation Chromium 156 reports devicePixelRatio as
+        emulated but the device pixel box at the real screen's ratio, 1 here.
+        The board's box keeps its proportions from CSS; the backing store is
+        the CSS box times the ratio; the canvas is the headless renderer's
+        board at that scale."""
+        page = self.driver.execute_script(
+            "const r = document.getElementById('board').getBoundingClientRect();"
+            "return {width: r.width, height: r.height, innerWidth: innerWidth, ratio: devicePixelRatio};")
+        self.assertEqual((page["innerWidth"], page["ratio"]), (width, ratio), what + ": the emulated phone")
+        self.assertAlmostEqual(page["height"], page["width"] * 226 / 441, delta=0.5,
+                               msg=what + ": the board's CSS box in its proportions")
+        seen = mw.device_box(self.driver)
+        scale = page["width"] * ratio / 441
+        self.assertAlmostEqual(seen["scale"], scale, delta=1e-9, msg=what + ": the CSS scale")
+        self.assertEqual(seen["store"], [round_half_up(441 * scale), round_half_up(226 * scale)],
+                         what + ": the backing store is the CSS box in device pixels")
+        self.wait_canvas(reference_picture("start", seen["scale"]), 10, what + ": the canvas")
+
+    def test_under_device_emulation_the_board_keeps_its_proportions(self):
+        phones = [(ratio, width) for ratio in (1.75, 2.625, 3) for width in (360, 412)]
+        # As DevTools' device toolbar and Lighthouse emulate a phone: one
+        # browser, each phone a new visit.
+        self.open_at()
+        for ratio, width in phones:
+            with self.subTest("Emulation.setDeviceMetricsOverride", ratio=ratio, width=width):
+                self.emulate({"width": width, "height": 740, "deviceScaleFactor": ratio, "mobile": True})
+                self.driver.get(self.server.url())
+                self.assertEqual(mw.wait_running(self.driver), "running")
+                self.check_emulated("DevTools' emulation at %d px, ratio %g" % (width, ratio), width, ratio)
+        self.browser.close()
+        # As a driver's mobileEmulation does, from the browser's start.
+        for ratio, width in phones:
+            with self.subTest("mobileEmulation", ratio=ratio, width=width):
+                self.browser = mw.Browser(window_size=(800, 600), mobile={
+                    "width": width, "height": 740, "pixelRatio": ratio, "touch": True})
+                self.driver = self.browser.driver
+                try:
+                    self.driver.get(self.server.url())
+                    self.assertEqual(mw.wait_running(self.driver), "running")
+                    self.check_emulated("mobileEmulation at %d px, ratio %g" % (width, ratio), width, ratio)
+                finally:
+                    self.browser.close()
 
     def emulate(self, metrics):
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
