@@ -349,7 +349,28 @@ def round_half_up(value):
     return int(math.floor(value + 0.5))
 
 
-class Density(BrowserCase):
+class DensityChecks:
+    """What a board drawn at the screen's own density must be."""
+
+    def check_backing_store(self, what):
+        """The backing store is the canvas's content box in device pixels,
+        and the board's scale that width over 441; returns the measure."""
+        seen = mw.device_box(self.driver)
+        self.assertEqual(seen["store"], seen["box"], what + ": the backing store against the device box")
+        self.assertAlmostEqual(seen["scale"], seen["box"][0] / 441, delta=0.5 / 441, msg=what)
+        return seen
+
+    def wait_canvas(self, expected, timeout_s, what):
+        same = mw.wait_until(lambda: not mw.canvas_picture(self.driver, device=True).differences(expected),
+                             timeout_s)
+        if not same:
+            now = mw.canvas_picture(self.driver, device=True)
+            self.fail("%s: %s" % (what, "%dx%d, not %dx%d" % (now.width, now.height, expected.width, expected.height)
+                                  if (now.width, now.height) != (expected.width, expected.height)
+                                  else describe_differences(now.differences(expected))))
+
+
+class Density(DensityChecks, BrowserCase):
     """The board drawn at the screen's own density: Chromium alone, whose
     --force-device-scale-factor and device emulation set devicePixelRatio."""
 
@@ -415,23 +436,6 @@ class Density(BrowserCase):
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
             "enabled": metrics["mobile"], "maxTouchPoints": 5})
 
-    def check_backing_store(self, what):
-        """The backing store is the canvas's content box in device pixels,
-        and the board's scale that width over 441; returns the measure."""
-        seen = mw.device_box(self.driver)
-        self.assertEqual(seen["store"], seen["box"], what + ": the backing store against the device box")
-        self.assertAlmostEqual(seen["scale"], seen["box"][0] / 441, delta=0.5 / 441, msg=what)
-        return seen
-
-    def wait_canvas(self, expected, timeout_s, what):
-        same = mw.wait_until(lambda: not mw.canvas_picture(self.driver, device=True).differences(expected),
-                             timeout_s)
-        if not same:
-            now = mw.canvas_picture(self.driver, device=True)
-            self.fail("%s: %s" % (what, "%dx%d, not %dx%d" % (now.width, now.height, expected.width, expected.height)
-                                  if (now.width, now.height) != (expected.width, expected.height)
-                                  else describe_differences(now.differences(expected))))
-
     def test_at_ratios_1_5_and_2_the_board_is_drawn_at_the_screens_pixels(self):
         for ratio, size in ((1.5, [662, 339]), (2, [882, 452])):
             with self.subTest(ratio=ratio):
@@ -496,6 +500,30 @@ class Density(BrowserCase):
         self.assertLessEqual(scroll_width, 740, "no sideways scroll")
         self.assertAlmostEqual((bottom - top) * 441, (right - left) * 226, delta=441 * 0.5)
         self.check_backing_store("sideways")
+
+
+class FirefoxDensity(DensityChecks, BrowserCase):
+    """Firefox at a phone's ratio, as its layout.css.devPixelsPerPx
+    preference sets it. (Firefox has no phone emulation, and its headless
+    window is at least 500 CSS pixels wide: the board is at its full width.)"""
+
+    def test_at_ratio_2_625_the_board_is_drawn_at_the_screens_pixels(self):
+        ratio = 2.625
+        self.browser = mw.Browser(window_size=(500, 823), device_scale=ratio)
+        self.addCleanup(self.browser.close)
+        self.driver = self.browser.driver
+        self.driver.get(self.server.url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        page = self.driver.execute_script(
+            "const r = document.getElementById('board').getBoundingClientRect();"
+            "return {width: r.width, height: r.height, innerWidth: innerWidth, ratio: devicePixelRatio};")
+        # Firefox counts 60 of its units to a CSS pixel and a whole number
+        # of them to a device pixel: 2.625 is 60 / 23 here.
+        self.assertEqual(page["ratio"], 60 / round(60 / ratio))
+        self.assertAlmostEqual(page["height"], page["width"] * 226 / 441, delta=0.5, msg="the board's proportions")
+        seen = self.check_backing_store("at %g" % ratio)
+        self.wait_canvas(reference_picture("start", seen["scale"]), 10, "the canvas at %g" % ratio)
+        self.assertEqual(mw.device_box(self.driver)["art"], "2x")
 
 
 class Offline(BrowserCase):
