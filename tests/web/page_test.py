@@ -55,6 +55,15 @@ def describe_differences(differences):
     return "%d pixels differ: %s" % (len(differences), shown)
 
 
+# Whether the line that tells a phone held upright to turn it is shown, and
+# the height of a tile (25 board pixels) in CSS pixels.
+TURN_HINT = """
+const hint = document.getElementById('turn-hint');
+const board = document.getElementById('board').getBoundingClientRect();
+return { shown: hint !== null && hint.getClientRects().length > 0, text: hint && hint.textContent,
+         tileHeight: board.height * 25 / 226 };"""
+
+
 def site(variable):
     folder = os.environ.get(variable, "")
     if not os.path.isfile(os.path.join(folder, "index.html")):
@@ -118,6 +127,7 @@ class Page(BrowserCase):
             on_screen.differences(expected)))
 
         self.assertEqual(self.browser.console_messages(), [], "a normal visit writes nothing to the console")
+        self.assertFalse(driver.execute_script(TURN_HINT)["shown"], "no line about turning a phone on a desktop")
         # At 96 ppi the pictures of twice the density are never fetched.
         self.assertEqual(driver.execute_script(
             "return performance.getEntriesByType('resource').map(e => e.name).filter(n => n.includes('art-2x'));"),
@@ -474,6 +484,10 @@ class Density(DensityChecks, BrowserCase):
         self.assertLess(width, 360)
         self.assertGreaterEqual(left, 0)
         self.assertAlmostEqual(height, width * 226 / 441, delta=0.5, msg="the board's proportions")
+        hint = driver.execute_script(TURN_HINT)
+        self.assertLess(hint["tileHeight"], 24)
+        self.assertTrue(hint["shown"], "held upright, the page says that the board is larger held sideways")
+        self.assertIn("sideways", hint["text"])
         seen = self.check_backing_store("a phone")
         scale = seen["scale"]
         self.assertGreater(scale, 2)
@@ -500,6 +514,7 @@ class Density(DensityChecks, BrowserCase):
         self.assertLessEqual(scroll_width, 740, "no sideways scroll")
         self.assertAlmostEqual((bottom - top) * 441, (right - left) * 226, delta=441 * 0.5)
         self.check_backing_store("sideways")
+        self.assertFalse(driver.execute_script(TURN_HINT)["shown"], "sideways, no line about turning it")
 
 
 class FirefoxDensity(DensityChecks, BrowserCase):
