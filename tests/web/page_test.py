@@ -493,12 +493,24 @@ class Density(DensityChecks, BrowserCase):
         self.assertGreater(scale, 2)
         self.wait_canvas(reference_picture("start", scale), 10, "the phone's canvas")
 
-        # A tap on 17, with touch, at the tile's middle in CSS pixels.
-        x, y = tile_middle(17)
-        point = {"x": left + x * width / 441, "y": top + y * height / 226}
-        for kind, points in (("touchStart", [point]), ("touchEnd", [])):
-            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-        self.wait_canvas(reference_picture("spin17", scale), 10, "17 entered by a tap")
+        # A tap, with touch, at a tile's middle in CSS pixels.
+        def tap(number):
+            x, y = tile_middle(number)
+            point = {"x": left + x * width / 441, "y": top + y * height / 226}
+            for kind, points in (("touchStart", [point]), ("touchEnd", [])):
+                driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+        start = mw.canvas_picture(driver, device=True)
+        tapped = time.monotonic()
+        tap(17)
+        self.assertTrue(mw.wait_until(lambda: mw.canvas_picture(driver, device=True).differences(start), 2),
+                        "17 entered by a tap")
+        # Taps during the advice run, which lasts 5 s, change nothing: the
+        # board ends as after 17 alone.
+        tap(5)
+        tap(0)
+        self.assertLess(time.monotonic() - tapped, 4, "the taps came during the advice run")
+        self.wait_canvas(reference_picture("spin17", scale), 10, "17's advice, with nothing of the later taps")
         self.assertLessEqual(driver.execute_script("return document.documentElement.scrollWidth;"), 360)
 
         # Held sideways: the whole board on the screen without scrolling.
