@@ -28,7 +28,7 @@
   // The board's size in board pixels, as the page declares the canvas.
   const BOARD_WIDTH = canvas.width;
   const BOARD_HEIGHT = canvas.height;
-  let measure = null; // { boardWidth, deviceWidth, cssScale, cssWidth }: the canvas's last measure
+  let measure = null; // { boardWidth, deviceWidth, cssScale, cssWidth, ratio }: the canvas's last measure
   let exactBox = false; // the ResizeObserver reports the box in device pixels
   let observer = null; // the ResizeObserver of the window that shows the board
   let resolutionQuery = null; // [query, listener]: a change of devicePixelRatio
@@ -47,7 +47,11 @@
     const agrees = deviceWidth > 0 && Math.abs(deviceWidth - cssWidth * ratio) <= 1;
     exactBox = agrees;
     const width = agrees ? deviceWidth : Math.round(cssWidth * ratio);
-    measure = { boardWidth: BOARD_WIDTH, deviceWidth: width, cssScale: (cssWidth * ratio) / BOARD_WIDTH, cssWidth };
+    // The same device pixels at the same ratio are the same board: a CSS
+    // width a layout unit apart (the observer's box against the bounding
+    // rectangle's) is no reason to paint it all anew.
+    if (measure && measure.deviceWidth === width && measure.ratio === ratio) return;
+    measure = { boardWidth: BOARD_WIDTH, deviceWidth: width, cssScale: (cssWidth * ratio) / BOARD_WIDTH, cssWidth, ratio };
     if (measure.cssScale > 1) fetchArt();
     if (!turnsStarted) return; // the backend reads the measure when it starts
     Module._morvane_measured(measure.boardWidth, measure.deviceWidth, measure.cssScale);
@@ -235,7 +239,9 @@
     // Called by the backend's initialize().
     attach() {
       context = canvas.getContext("2d", { alpha: false });
-      if (context !== null) watchSize(canvas.ownerDocument.defaultView, true);
+      // Watched since the page's scripts ran, the canvas is measured
+      // already, most often by the observer itself.
+      if (context !== null && !observer) watchSize(canvas.ownerDocument.defaultView, true);
       return context !== null;
     },
     // The canvas as last measured, for the backend.
@@ -332,6 +338,9 @@
 
   window.Module = window.Module || {};
   window.Module.board = board;
-  // A dense screen's pictures start on their way with the program's.
-  measureNow();
+  // Measured and watched from the start: a dense screen's pictures start
+  // on their way with the program's, and the observer's exact report
+  // usually comes before the program starts, so that the board's first
+  // frame is drawn at its final size, once.
+  watchSize(window, true);
 })();
