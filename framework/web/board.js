@@ -138,12 +138,22 @@
       });
   }
 
+  // The board already drawn is painted anew with them in this many bands,
+  // each in a task of its own (see morvane_repaint_band).
+  const ART_BANDS = 4;
+
   function offerArt() {
     if (!(art instanceof Uint8Array) || !runtimeReady) return;
     const taken = Module._morvane_take_art(art.length) === 1;
     art = taken ? "taken" : "failed";
     if (taken) root.dataset.boardArt = "2x";
-    if (turnsStarted) turn();
+    if (taken && turnsStarted) repaintBand(0);
+  }
+
+  function repaintBand(index) {
+    Module._morvane_repaint_band(index, ART_BANDS);
+    turn();
+    if (index + 1 < ART_BANDS) timerHost.setTimeout(() => repaintBand(index + 1), 0);
   }
 
   function turn() {
