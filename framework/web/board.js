@@ -249,9 +249,10 @@
     // Called by the backend's initialize().
     attach() {
       context = canvas.getContext("2d", { alpha: false });
-      // Watched since the page's scripts ran, the canvas is measured
-      // already, most often by the observer itself.
+      // Watched since the page's scripts ran, the canvas is most often
+      // measured already, by the observer itself.
       if (context !== null && !observer) watchSize(canvas.ownerDocument.defaultView, true);
+      else if (context !== null && !measure) measureNow();
       return context !== null;
     },
     // The canvas as last measured, for the backend.
@@ -348,9 +349,12 @@
 
   window.Module = window.Module || {};
   window.Module.board = board;
-  // Measured and watched from the start: a dense screen's pictures start
-  // on their way with the program's, and the observer's exact report
-  // usually comes before the program starts, so that the board's first
-  // frame is drawn at its final size, once.
-  watchSize(window, true);
+  // Watched from the start: the observer's exact report, after the page's
+  // first layout, usually comes before the program starts, so that the
+  // board's first frame is drawn at its final size, once. Not measured here:
+  // a measure now would lay the page out inside this script, a long task
+  // on a slow phone. A screen above ratio 1 all but always draws the board
+  // above scale 1, so its pictures start on their way with the program's.
+  watchSize(window, false);
+  if ((window.devicePixelRatio || 1) > 1) fetchArt();
 })();
