@@ -113,10 +113,24 @@
   let runtimeReady = false;
 
   // The file is gzip, unpacked here, so that every host serves it small.
+  // It goes in in slices, each in a task of its own: unpacked in one go,
+  // its 1.5 MB take a slow phone's main thread for longer than a tap may
+  // wait.
+  const UNPACK_SLICE = 32 * 1024;
+
   async function unpack(bytes) {
     if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes; // unpacked already on its way
     if (typeof DecompressionStream !== "function") throw new Error("no DecompressionStream");
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    let at = 0;
+    const slices = new ReadableStream({
+      async pull(controller) {
+        if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+        controller.enqueue(bytes.subarray(at, at + UNPACK_SLICE));
+        at += UNPACK_SLICE;
+        if (at >= bytes.length) controller.close();
+      },
+    });
+    const stream = slices.pipeThrough(new DecompressionStream("gzip"));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
