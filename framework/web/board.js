@@ -134,8 +134,25 @@
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
+  // Asked for only once the page's first frame is out: a request that
+  // starts before it competes with the page's own for a phone's
+  // bandwidth, and holds up what a page-load audit counts as its largest
+  // paint, though the board needs the file only after the program.
+  let framed = false;
+  let artWanted = false;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      framed = true;
+      if (artWanted) fetchArt();
+    }, 0),
+  );
+
   function fetchArt() {
     if (art !== null) return;
+    if (!framed) {
+      artWanted = true;
+      return;
+    }
     art = "fetching";
     fetch("art-2x.bin")
       .then((response) => {
@@ -161,7 +178,8 @@
     const taken = Module._morvane_take_art(art.length) === 1;
     art = taken ? "taken" : "failed";
     if (taken) root.dataset.boardArt = "2x";
-    if (taken && turnsStarted) repaintBand(0);
+    // In a task of its own: taking the file is work enough for this one.
+    if (taken && turnsStarted) timerHost.setTimeout(() => repaintBand(0), 0);
   }
 
   function repaintBand(index) {
@@ -368,7 +386,8 @@
   // board's first frame is drawn at its final size, once. Not measured here:
   // a measure now would lay the page out inside this script, a long task
   // on a slow phone. A screen above ratio 1 all but always draws the board
-  // above scale 1, so its pictures start on their way with the program's.
+  // above scale 1, so its pictures are asked for at once (after the first
+  // frame, above).
   watchSize(window, false);
   if ((window.devicePixelRatio || 1) > 1) fetchArt();
 })();
