@@ -26,9 +26,21 @@ TAP_EVENT_GOAL_MS = 50
 ADVICE_WAIT_S = 7
 
 # Runs before the page's own scripts: keeps every long task and every input
-# event entry the browser reports, from navigation on.
+# event entry the browser reports, from navigation on, and every stall of
+# the main thread of 50 ms or more, as a chain of zero timeouts sees it. The
+# longtask entries leave out the task in which the module's instantiation
+# comes back and the program starts (not a task of the page's own to
+# Chromium 156), the stalls do not.
 TASK_PROBE = """(() => {
-  const seen = window.__tasks = { long: [], events: [] };
+  const seen = window.__tasks = { long: [], events: [], stalls: [] };
+  let last = performance.now();
+  const beat = () => {
+    const now = performance.now();
+    if (now - last >= 50) seen.stalls.push([last, now - last]);
+    last = now;
+    setTimeout(beat, 0);
+  };
+  setTimeout(beat, 0);
   try {
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) seen.long.push([e.startTime, e.duration]);
@@ -81,6 +93,7 @@ def one_run(server, ratio, is_site):
         result["long_tasks"] = len(tasks)
         result["longest_task_ms"] = max(tasks, default=0)
         result["blocking_ms"] = sum(d - 50 for d in tasks)
+        result["longest_stall_ms"] = max((d for _, d in seen["stalls"]), default=0)
         taps = [d for name, _, d, _ in seen["events"]
                 if name in ("pointerdown", "pointerup", "touchstart", "touchend", "click")]
         result["tap_event_ms"] = max(taps, default=0)
@@ -111,10 +124,11 @@ def run(site, runs, verdict):
 
             def median(page, key):
                 return statistics.median(r[key] for r in results[page])
-            longest = [r["longest_task_ms"] for r in results["site"]]
-            print("ratio %g: longest task: site %s ms, median %.0f (bare %.0f; goal <= %d): %s" % (
+            longest = [max(r["longest_task_ms"], r["longest_stall_ms"]) for r in results["site"]]
+            print("ratio %g: longest task or stall: site %s ms, median %.0f (bare %.0f; goal <= %d): %s" % (
                 ratio, " ".join("%.0f" % v for v in longest), statistics.median(longest),
-                median("bare", "longest_task_ms"), LONGEST_TASK_GOAL_MS,
+                statistics.median(max(r["longest_task_ms"], r["longest_stall_ms"]) for r in results["bare"]),
+                LONGEST_TASK_GOAL_MS,
                 verdict(max(longest) <= LONGEST_TASK_GOAL_MS, "phone longest task at %g" % ratio)))
             print("  long tasks: site median %d, blocking %.0f ms; tap's event: median %.0f ms, most %.0f "
                   "(goal <= %d): %s; first board pixels: site %.0f ms, bare %.0f ms" % (
