@@ -1,8 +1,8 @@
 // The web page's program takes the pictures and font drawn for twice the
 // density when the page has fetched them, apart from the program and only
 // where its screen needs them. Until then a board at density 2 shows its
-// 96-ppi pictures and font enlarged; once they are in, it is painted anew,
-// a band at a time.
+// 96-ppi pictures and font enlarged; once they are in, it is painted anew
+// (a few rows a turn, as the web backend paints).
 #include "board/embedded_pictures.h"
 #include "board/pictures.h"
 #include "framework/application.h"
@@ -59,22 +59,11 @@ EMSCRIPTEN_KEEPALIVE int morvane_take_art(int size)
     }
     board::use_pictures_2x(taken_pictures);
     fw::use_faces_2x(taken_art->regular(), taken_art->bold());
+    if (fw::TApplication* application = fw::web::page_application()) {
+        fw::TForm* form = application->MainForm();
+        if (form && form->Density() == 2)
+            form->Invalidate(form->ClientRect());
+    }
     return 1;
-}
-
-// The board, once it has taken the pictures, is painted anew with them
-// band by band, band `index` of `count` from the top, one a turn: a whole
-// board at density 2, resampled to a phone's scale, takes a slow phone's
-// main thread for longer than a tap may wait.
-EMSCRIPTEN_KEEPALIVE void morvane_repaint_band(int index, int count)
-{
-    fw::TApplication* application = fw::web::page_application();
-    fw::TForm* form = application ? application->MainForm() : nullptr;
-    if (!form || form->Density() != 2 || count <= 0 || index < 0 || index >= count)
-        return;
-    fw::Rect all = form->ClientRect();
-    int top = all.top + all.height * index / count;
-    int bottom = all.top + all.height * (index + 1) / count;
-    form->Invalidate({ all.left, top, all.width, bottom - top });
 }
 }

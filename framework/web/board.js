@@ -169,23 +169,14 @@
       });
   }
 
-  // The board already drawn is painted anew with them in this many bands,
-  // each in a task of its own (see morvane_repaint_band).
-  const ART_BANDS = 4;
-
   function offerArt() {
     if (!(art instanceof Uint8Array) || !runtimeReady) return;
     const taken = Module._morvane_take_art(art.length) === 1;
     art = taken ? "taken" : "failed";
     if (taken) root.dataset.boardArt = "2x";
-    // In a task of its own: taking the file is work enough for this one.
-    if (taken && turnsStarted) timerHost.setTimeout(() => repaintBand(0), 0);
-  }
-
-  function repaintBand(index) {
-    Module._morvane_repaint_band(index, ART_BANDS);
-    turn();
-    if (index + 1 < ART_BANDS) timerHost.setTimeout(() => repaintBand(index + 1), 0);
+    // The board painted anew with them, from a task of its own: taking the
+    // file is work enough for this one.
+    if (taken && turnsStarted) timerHost.setTimeout(turn, 0);
   }
 
   function turn() {
