@@ -1,7 +1,8 @@
 // The web page's program takes the pictures and font drawn for twice the
 // density when the page has fetched them, apart from the program and only
 // where its screen needs them. Until then a board at density 2 shows its
-// 96-ppi pictures and font enlarged; once they are in, it is painted anew.
+// 96-ppi pictures and font enlarged; once they are in, it is painted anew
+// (a few rows a turn, as the web backend paints).
 #include "board/embedded_pictures.h"
 #include "board/pictures.h"
 #include "framework/application.h"

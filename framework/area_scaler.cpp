@@ -32,6 +32,7 @@ std::vector<AreaScaler::Taps> AreaScaler::taps(int source_size, int target_size,
         }
         int first = floor_to_int(from);
         int count = std::min(std::min(ceil_to_int(to), source_size) - first, 3);
+        taps.count = std::max(count, 1);
         double length = to - from;
         std::uint32_t given = 0;
         int heaviest = 0;
@@ -77,9 +78,11 @@ void AreaScaler::resample(Framebuffer const& source, Framebuffer& target, Rect c
         for (int x = area.left; x < area.right(); ++x) {
             Taps const& column = m_columns[static_cast<std::size_t>(x)];
             std::uint32_t r = 0, g = 0, b = 0;
-            for (int j = 0; j < 3; ++j) {
+            // The padding's taps weigh nothing: at the scales of a phone
+            // most pixels take four taps, not nine.
+            for (int j = 0; j < row.count; ++j) {
                 std::uint32_t rr = 0, gg = 0, bb = 0;
-                for (int i = 0; i < 3; ++i) {
+                for (int i = 0; i < column.count; ++i) {
                     std::uint32_t p = in[j][column.index[i]];
                     std::uint32_t w = column.weight[i];
                     rr += w * ((p >> 16) & 0xFF);

@@ -28,11 +28,12 @@ public:
 private:
     // The source pixels of one target column or row and their weights,
     // which sum to `one`. A target pixel never covers more than three
-    // source pixels along an axis (ratios from 0.5 to 2); fewer are padded
-    // with the last one at weight 0, so every pixel takes nine taps.
+    // source pixels along an axis (ratios from 0.5 to 2); `count` of them
+    // are used, and the rest padded with the last one at weight 0.
     struct Taps {
         int index[3] = { 0, 0, 0 };
         std::uint32_t weight[3] = { 0, 0, 0 };
+        int count = 1;
     };
     static constexpr std::uint32_t one = 1u << 12;
     static std::vector<Taps> taps(int source_size, int target_size, double ratio);

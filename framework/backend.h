@@ -63,6 +63,11 @@ public:
     // Shows the rectangles of `frame`, which is the client area in device
     // pixels, as are the rectangles.
     virtual void present(Framebuffer const& frame, std::span<Rect const> rects) = 0;
+    // The most client rows one paint takes, from the top of what waits; the
+    // rest waits for the next turn (PaintPending). 0: all at once. A page,
+    // whose turns share a phone's main thread with its input, paints a
+    // whole new board over several turns.
+    virtual int paint_rows_per_turn() const { return 0; }
     virtual void set_cursor(TCursor cursor) = 0;
     // The modal error box: the message, an error icon and OK.
     virtual void show_error(std::string_view title, std::string_view message) = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace fw {
 
@@ -176,10 +177,40 @@ void TForm::PaintDirty()
     SettleChanged();
     if (m_dirty.empty())
         return;
+    int rows = m_screen->paint_rows_per_turn();
+    if (rows > 0) {
+        PaintTopRows(rows);
+        return;
+    }
     for (Rect const& rect : m_dirty.rects())
         PaintRect(rect);
     Present(m_dirty.rects());
     m_dirty.clear();
+}
+
+void TForm::PaintTopRows(int rows)
+{
+    // Kept between paints, so that a paint allocates nothing once the
+    // lists have grown to the few rectangles a region holds.
+    m_painting.clear();
+    m_waiting.clear();
+    int top = m_dirty.rects().front().top;
+    for (Rect const& rect : m_dirty.rects())
+        top = std::min(top, rect.top);
+    int split = top + rows;
+    for (Rect const& rect : m_dirty.rects()) {
+        int kept = std::clamp(split - rect.top, 0, rect.height);
+        if (kept > 0)
+            m_painting.push_back({ rect.left, rect.top, rect.width, kept });
+        if (kept < rect.height)
+            m_waiting.push_back({ rect.left, rect.top + kept, rect.width, rect.height - kept });
+    }
+    for (Rect const& rect : m_painting)
+        PaintRect(rect);
+    Present(m_painting);
+    m_dirty.clear();
+    for (Rect const& rect : m_waiting)
+        m_dirty.add(rect);
 }
 
 void TForm::PresentAll()

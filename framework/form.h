@@ -100,7 +100,11 @@ public:
 
     // --- used by the application's loop ---
     void AttachScreen(Backend* screen);
+    // Paints what waits, or where the screen paints a few rows a turn, the
+    // top rows of it.
     void PaintDirty();
+    // Rows wait to be painted at the next turn.
+    bool PaintPending() const { return !m_dirty.empty(); }
     void PresentAll();
     // The window painted at Density(); at scale 1 it is what the screen shows.
     Framebuffer const& Frame() const { return m_frame; }
@@ -122,6 +126,8 @@ protected:
     TApplication& Application() const { return m_application; }
 
 private:
+    // Paints the top `rows` rows of what waits; the rest waits on.
+    void PaintTopRows(int rows);
     void PaintRect(Rect const& rect);
     // Brings the device pixels of the board rectangles up to date and shows them.
     void Present(std::span<Rect const> rects);
@@ -143,6 +149,9 @@ private:
     AreaScaler m_scaler;
     std::vector<Rect> m_present_rects; // kept between frames: presenting allocates nothing
     DirtyRegion m_dirty { {} };
+    // What PaintTopRows() paints now and leaves for the next turn.
+    std::vector<Rect> m_painting;
+    std::vector<Rect> m_waiting;
     std::vector<std::unique_ptr<TControl>> m_controls;
     std::vector<std::unique_ptr<TTimer>> m_timers;
     std::vector<TControl*> m_changed;

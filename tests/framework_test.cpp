@@ -205,6 +205,31 @@ TEST_F(Framework, VisibilityAndCaptionChangesReachTheScreenInOnePaintAfterTheHan
     EXPECT_EQ(backend.screen_pixel(30, 10), green);
 }
 
+TEST_F(Framework, AScreenThatPaintsAFewRowsATurnGetsAWholeRepaintFromTheTopOverTurns)
+{
+    constexpr Rgb white { 255, 255, 255 };
+    backend.set_paint_rows_per_turn(25);
+    form->Color = white;
+    form->Invalidate(form->ClientRect());
+    // A change in the middle of the pending rows goes with them.
+    form->Text->SetCaption("5");
+    int top = 0;
+    for (int bottom : { 25, 50, 60 }) {
+        SCOPED_TRACE(bottom);
+        backend.reset_present_counters();
+        form->PaintDirty();
+        EXPECT_EQ(backend.presented_pixels(), 100 * (bottom - top));
+        EXPECT_EQ(backend.screen_pixel(0, bottom - 1), white);
+        if (bottom < 60) {
+            EXPECT_EQ(backend.screen_pixel(0, bottom), grey) << "not yet painted";
+        }
+        EXPECT_EQ(form->PaintPending(), bottom < 60);
+        top = bottom;
+    }
+    EXPECT_EQ(backend.screen_pixel(99, 59), white);
+    EXPECT_EQ(backend.screen_pixel(10, 10), green);
+}
+
 TEST_F(Framework, HidingAndShowingAgainOrSettingTheSameCaptionRepaintsNothing)
 {
     form->Text->SetCaption("12");

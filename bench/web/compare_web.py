@@ -18,7 +18,10 @@ port:
   beside it the page's main-thread task time over the same seconds;
 - the WebAssembly memory (the site's module memory, as the page holds it);
 - with the calendar pinned, the wall time of a new-advice run of 100 ticks,
-  from the pointer's press to the present that empties the long bar.
+  from the pointer's press to the present that empties the long bar;
+- a phone section, in Chromium alone (phone_web.py): a 412 px phone with a
+  4x slower CPU at ratios 1, 1.75, 2.625 and 3, its longest main-thread
+  task from navigation through one spin, and a tap's event duration.
 
 Prints the medians, the ratios and the goals, browser by browser; exits
 non-zero when a run failed or a goal is missed in either browser.
@@ -38,6 +41,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import board_look  # noqa: E402
 import morvane_web as mw  # noqa: E402
+import phone_web  # noqa: E402
 
 IDLE_S = 10
 REST_S = 3
@@ -312,6 +316,8 @@ def main():
                 "size above ratio 1")))
     for name in browsers:
         report(name, results[name], verdict)
+    if "chromium" in browsers:
+        phone_web.run(site, runs, verdict)
     if missed:
         print("compare_web: missed: " + ", ".join(missed), file=sys.stderr)
         return 1

@@ -48,6 +48,8 @@ public:
     int present_calls() const { return m_present_calls; }
     void reset_present_counters();
     std::vector<std::string> const& errors_shown() const { return m_errors; }
+    // Paints at most `rows` client rows a turn, as a page does (0: all).
+    void set_paint_rows_per_turn(int rows) { m_paint_rows = rows; }
     // Makes initialize() fail as if no display could be reached.
     void fail_initialize(std::string message) { m_initialize_failure = std::move(message); }
 
@@ -59,6 +61,7 @@ public:
     void resize_window(TForm const& form) override;
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
+    int paint_rows_per_turn() const override { return m_paint_rows; }
     void set_cursor(TCursor cursor) override { m_cursor = cursor; }
     void show_error(std::string_view title, std::string_view message) override;
 
@@ -78,6 +81,7 @@ private:
     std::deque<Scheduled> m_input;
     Framebuffer m_screen { 0, 0 };
     bool m_window_open = false;
+    int m_paint_rows = 0;
     std::string m_title;
     TCursor m_cursor = TCursor::crDefault;
     long long m_presented_pixels = 0;

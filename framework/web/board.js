@@ -28,18 +28,31 @@
 
   // The board's size in board pixels, as the page declares the canvas.
   const BOARD_WIDTH = canvas.width;
-  let measure = null; // { boardWidth, deviceWidth, cssScale }: the canvas's last measure
+  const BOARD_HEIGHT = canvas.height;
+  let measure = null; // { boardWidth, deviceWidth, cssScale, cssWidth, ratio }: the canvas's last measure
   let exactBox = false; // the ResizeObserver reports the box in device pixels
   let observer = null; // the ResizeObserver of the window that shows the board
   let resolutionQuery = null; // [query, listener]: a change of devicePixelRatio
 
   // The canvas's content box: `cssWidth` CSS pixels, `deviceWidth` device
-  // pixels where the browser says so exactly, else rounded as browsers do.
+  // pixels where the browser reports them, else 0. A device box is taken
+  // only where it agrees with the CSS box times devicePixelRatio, within
+  // the device pixel that snapping to the screen may add or take. Chromium's
+  // device emulation (DevTools, Lighthouse, a driver's mobileEmulation)
+  // changes the ratio but reports the device box at the real screen's;
+  // there the CSS box and the ratio decide, rounded as browsers do, so the
+  // board is never drawn for a box of other proportions than its own.
   function measured(cssWidth, deviceWidth) {
     if (!(cssWidth > 0)) return; // hidden: nothing to draw at
     const ratio = canvas.ownerDocument.defaultView.devicePixelRatio || 1;
-    const width = deviceWidth > 0 ? deviceWidth : Math.round(cssWidth * ratio);
-    measure = { boardWidth: BOARD_WIDTH, deviceWidth: width, cssScale: (cssWidth * ratio) / BOARD_WIDTH };
+    const agrees = deviceWidth > 0 && Math.abs(deviceWidth - cssWidth * ratio) <= 1;
+    exactBox = agrees;
+    const width = agrees ? deviceWidth : Math.round(cssWidth * ratio);
+    // The same device pixels at the same ratio are the same board: a CSS
+    // width a layout unit apart (the observer's box against the bounding
+    // rectangle's) is no reason to paint it all anew.
+    if (measure && measure.deviceWidth === width && measure.ratio === ratio) return;
+    measure = { boardWidth: BOARD_WIDTH, deviceWidth: width, cssScale: (cssWidth * ratio) / BOARD_WIDTH, cssWidth, ratio };
     if (measure.cssScale > 1) fetchArt();
     if (!turnsStarted) return; // the backend reads the measure when it starts
     Module._morvane_measured(measure.boardWidth, measure.deviceWidth, measure.cssScale);
@@ -62,7 +75,6 @@
       observer = new host.ResizeObserver((entries) => {
         const entry = entries[entries.length - 1];
         const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-        exactBox = Boolean(device);
         const content = entry.contentBoxSize && (entry.contentBoxSize[0] || entry.contentBoxSize);
         measured(content ? content.inlineSize : entry.contentRect.width, device ? device.inlineSize : 0);
       });
@@ -102,15 +114,46 @@
   let runtimeReady = false;
 
   // The file is gzip, unpacked here, so that every host serves it small.
+  // It goes in in slices, each in a task of its own: unpacked in one go,
+  // its 1.5 MB take a slow phone's main thread for longer than a tap may
+  // wait.
+  const UNPACK_SLICE = 32 * 1024;
+
   async function unpack(bytes) {
     if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes; // unpacked already on its way
     if (typeof DecompressionStream !== "function") throw new Error("no DecompressionStream");
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    let at = 0;
+    const slices = new ReadableStream({
+      async pull(controller) {
+        if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+        controller.enqueue(bytes.subarray(at, at + UNPACK_SLICE));
+        at += UNPACK_SLICE;
+        if (at >= bytes.length) controller.close();
+      },
+    });
+    const stream = slices.pipeThrough(new DecompressionStream("gzip"));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
+  // Asked for only once the page's first frame is out: a request that
+  // starts before it competes with the page's own for a phone's
+  // bandwidth, and holds up what a page-load audit counts as its largest
+  // paint, though the board needs the file only after the program.
+  let framed = false;
+  let artWanted = false;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      framed = true;
+      if (artWanted) fetchArt();
+    }, 0),
+  );
+
   function fetchArt() {
     if (art !== null) return;
+    if (!framed) {
+      artWanted = true;
+      return;
+    }
     art = "fetching";
     fetch("art-2x.bin?v=@version:art-2x.bin@")
       .then((response) => {
@@ -132,7 +175,9 @@
     const taken = Module._morvane_take_art(art.length) === 1;
     art = taken ? "taken" : "failed";
     if (taken) root.dataset.boardArt = "2x";
-    if (turnsStarted) turn();
+    // The board painted anew with them, from a task of its own: taking the
+    // file is work enough for this one.
+    if (taken && turnsStarted) timerHost.setTimeout(turn, 0);
   }
 
   function turn() {
@@ -228,7 +273,10 @@
     // Called by the backend's initialize().
     attach() {
       context = canvas.getContext("2d", { alpha: false });
-      if (context !== null) watchSize(canvas.ownerDocument.defaultView, true);
+      // Watched since the page's scripts ran, the canvas is most often
+      // measured already, by the observer itself.
+      if (context !== null && !observer) watchSize(canvas.ownerDocument.defaultView, true);
+      else if (context !== null && !measure) measureNow();
       return context !== null;
     },
     // The canvas as last measured, for the backend.
@@ -244,10 +292,15 @@
       // The board's height follows from its width, rounded; the browser's
       // box, from the canvas's place on the screen, may be a device pixel
       // more or less. Given exactly that height, its box is that many device
-      // pixels high. Where the scale was held within its bounds, the box
-      // keeps the board's proportions and the browser stretches the board.
+      // pixels high, as long as that stays within half a CSS pixel of the
+      // board's proportions: else, and where the scale was held within its
+      // bounds, the box keeps the proportions from the style sheet alone
+      // and the browser scales the board evenly.
       const ratio = canvas.ownerDocument.defaultView.devicePixelRatio || 1;
-      canvas.style.height = measure && measure.deviceWidth === width ? height / ratio + "px" : "";
+      const pinned = height / ratio;
+      const fits = measure && measure.deviceWidth === width &&
+        Math.abs(pinned - (measure.cssWidth * BOARD_HEIGHT) / BOARD_WIDTH) <= 0.5;
+      canvas.style.height = fits ? pinned + "px" : "";
       board.scale = scale;
       if (scale > 1) fetchArt();
     },
@@ -340,6 +393,13 @@
 
   window.Module = window.Module || {};
   window.Module.board = board;
-  // A dense screen's pictures start on their way with the program's.
-  measureNow();
+  // Watched from the start: the observer's exact report, after the page's
+  // first layout, usually comes before the program starts, so that the
+  // board's first frame is drawn at its final size, once. Not measured here:
+  // a measure now would lay the page out inside this script, a long task
+  // on a slow phone. A screen above ratio 1 all but always draws the board
+  // above scale 1, so its pictures are asked for at once (after the first
+  // frame, above).
+  watchSize(window, false);
+  if ((window.devicePixelRatio || 1) > 1) fetchArt();
 })();

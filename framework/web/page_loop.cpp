@@ -34,7 +34,8 @@ TApplication* page_application() { return running_application; }
 extern "C" {
 
 // Runs turns until the queued input is taken, then tells the page when the
-// next timer falls due: monotonic milliseconds, or -1 for none.
+// next turn is due: monotonic milliseconds (0 while rows wait to be
+// painted), or -1 for none.
 EMSCRIPTEN_KEEPALIVE double morvane_turn()
 {
     using fw::web::running_application;
@@ -50,6 +51,9 @@ EMSCRIPTEN_KEEPALIVE double morvane_turn()
     fw::TForm* form = running_application->MainForm();
     // What the turn changed, told to assistive technology as it is painted.
     running_application->Guarded([form] { fw::web::tell_page_access(*form); });
+    // Rows still to paint: the next turn at once, in a task of its own.
+    if (form->PaintPending())
+        return 0;
     auto deadline = form->NextTimerDeadline();
     return deadline ? static_cast<double>(*deadline) : -1.0;
 }

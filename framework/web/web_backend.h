@@ -39,6 +39,10 @@ public:
     // has queued and returns at once.
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
+    // A quarter of the board a turn: a whole board painted at density 2
+    // and resampled to a phone's scale took a phone's main thread, 4x slower
+    // than this machine's, for over 100 ms in one go.
+    int paint_rows_per_turn() const override { return 57; }
     void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
 

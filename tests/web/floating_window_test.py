@@ -146,7 +146,9 @@ return [innerWidth, innerHeight, document.title, r ? [r.left, r.top, r.width, r.
                 ("title", viewport[2], "Morvane 3.0"),
                 ("the canvas fills the viewport", viewport[3], [0, 0, 441, 226]),
                 ("the board has left the page",
-                 self.driver.execute_script("return document.getElementById('board') === null;"), True)):
+                 self.driver.execute_script("return document.getElementById('board') === null;"), True),
+                ("the window holds the board alone, with no line about turning a phone",
+                 self.in_window(handle, "return document.getElementById('turn-hint') === null;"), True)):
             with self.subTest(name):
                 self.assertEqual(seen, expected)
 

@@ -290,7 +290,7 @@ def _command_line(pid):
         return b""
 
 
-def Browser(headless=True, window_size=(800, 600), scripts=(), name=None, device_scale=1):
+def Browser(headless=True, window_size=(800, 600), scripts=(), name=None, device_scale=1, mobile=None):
     """Browser `name`, by default the one MORVANE_BROWSER names, with a
     fresh profile.
 
@@ -298,19 +298,21 @@ def Browser(headless=True, window_size=(800, 600), scripts=(), name=None, device
     own. `headless` False shows real windows on $DISPLAY. `window_size` must
     be None where the page opens a floating window: Chromium gives the size
     of --window-size to every window it opens, the floating one too.
-    `device_scale`: device pixels per CSS pixel (Chromium only)."""
+    `device_scale`: device pixels per CSS pixel (Chromium: its switch;
+    Firefox: the layout.css.devPixelsPerPx preference). `mobile`: the
+    deviceMetrics of chromedriver's mobileEmulation (Chromium only)."""
     if (name or browser_name()) == "firefox":
-        if device_scale != 1:
-            raise ValueError("a device scale other than 1 is Chromium's alone here")
-        return FirefoxBrowser(headless, window_size, scripts)
-    return ChromiumBrowser(headless, window_size, scripts, device_scale)
+        if mobile:
+            raise ValueError("mobile emulation is Chromium's alone here")
+        return FirefoxBrowser(headless, window_size, scripts, device_scale)
+    return ChromiumBrowser(headless, window_size, scripts, device_scale, mobile)
 
 
 class ChromiumBrowser:
     """Chromium with a fresh profile, driven through chromedriver."""
     name = "chromium"
 
-    def __init__(self, headless=True, window_size=(800, 600), scripts=(), device_scale=1):
+    def __init__(self, headless=True, window_size=(800, 600), scripts=(), device_scale=1, mobile=None):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
 
@@ -336,6 +338,8 @@ class ChromiumBrowser:
             options.add_argument("--window-size=%d,%d" % window_size)
         if headless:
             options.add_argument("--headless=new")
+        if mobile:
+            options.add_experimental_option("mobileEmulation", {"deviceMetrics": mobile})
         # Left out of what chromedriver adds: the "controlled by automated
         # test software" bar, which Chromium puts in the floating window too,
         # over the top of its viewport; and the switches that keep hidden
@@ -423,7 +427,7 @@ class FirefoxBrowser:
     # The most any one request may take, the bridge's own bound included.
     REQUEST_TIMEOUT_S = 90
 
-    def __init__(self, headless=True, window_size=(800, 600), scripts=()):
+    def __init__(self, headless=True, window_size=(800, 600), scripts=(), device_scale=1):
         self.private = PrivateHome("morvane-firefox-")
         self.profile = self.private.path("profile")
         self.bridge = None
@@ -443,8 +447,8 @@ class FirefoxBrowser:
             # Firefox takes a free one and says which.
             ready = self._ask({"firefox": FIREFOX, "profile": self.profile, "headless": headless,
                                "width": width, "height": height, "scripts": list(scripts),
-                               # One CSS pixel per device pixel, whatever the display says.
-                               "prefs": {"layout.css.devPixelsPerPx": "1.0"}}, key="ready")
+                               # `device_scale` device pixels per CSS pixel, whatever the display says.
+                               "prefs": {"layout.css.devPixelsPerPx": repr(float(device_scale))}}, key="ready")
             self.firefox_pid = ready["pid"]
             port = ready["endpoint"].rsplit(":", 1)[-1].split("/")[0]
             if not port.isdigit() or int(port) == 0:

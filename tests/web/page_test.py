@@ -9,6 +9,7 @@ Environment: MORVANE_WEB_SITE (the built site), MORVANE_WEB_SITE_TEST (the
 site with its test hook), MORVANE_BOARD_REFERENCE (the program, built for
 node, that prints a headless reference picture) and MORVANE_NODE."""
 import gzip
+import math
 import os
 import shutil
 import socket
@@ -52,6 +53,15 @@ def reference_picture(moment, scale=1.0):
 def describe_differences(differences):
     shown = ", ".join("(%d,%d) %s not %s" % d for d in differences[:5])
     return "%d pixels differ: %s" % (len(differences), shown)
+
+
+# Whether the line that tells a phone held upright to turn it is shown, and
+# the height of a tile (25 board pixels) in CSS pixels.
+TURN_HINT = """
+const hint = document.getElementById('turn-hint');
+const board = document.getElementById('board').getBoundingClientRect();
+return { shown: hint !== null && hint.getClientRects().length > 0, text: hint && hint.textContent,
+         tileHeight: board.height * 25 / 226 };"""
 
 
 def site(variable):
@@ -117,6 +127,7 @@ class Page(BrowserCase):
             on_screen.differences(expected)))
 
         self.assertEqual(self.browser.console_messages(), [], "a normal visit writes nothing to the console")
+        self.assertFalse(driver.execute_script(TURN_HINT)["shown"], "no line about turning a phone on a desktop")
         # At 96 ppi the pictures of twice the density are never fetched.
         self.assertEqual(driver.execute_script(
             "return performance.getEntriesByType('resource').map(e => e.name).filter(n => n.includes('art-2x'));"),
@@ -343,29 +354,13 @@ return { state: document.documentElement.dataset.board, message: failure.hidden 
         self.assertFalse(seen["boardShown"])
 
 
-class Density(BrowserCase):
-    """The board drawn at the screen's own density: Chromium alone, whose
-    --force-device-scale-factor and device emulation set devicePixelRatio."""
+def round_half_up(value):
+    """A board size in device pixels, rounded as the framework rounds it."""
+    return int(math.floor(value + 0.5))
 
-    def open_at(self, device_scale=1, metrics=None, scripts=()):
-        """The page at `device_scale`, with the device `metrics` of
-        Emulation.setDeviceMetricsOverride if given (and touch, where mobile).
-        The ratio comes from the switch even then: Chromium 156's emulated
-        deviceScaleFactor changes devicePixelRatio but not the device pixel
-        box a ResizeObserver reports, as no real screen does."""
-        self.browser = mw.Browser(window_size=(800, 600), scripts=scripts, device_scale=device_scale)
-        self.addCleanup(self.browser.close)
-        self.driver = self.browser.driver
-        if metrics:
-            self.emulate(metrics)
-        self.driver.get(self.server.url())
-        self.assertEqual(mw.wait_running(self.driver), "running")
-        return self.driver
 
-    def emulate(self, metrics):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
-            "enabled": metrics["mobile"], "maxTouchPoints": 5})
+class DensityChecks:
+    """What a board drawn at the screen's own density must be."""
 
     def check_backing_store(self, what):
         """The backing store is the canvas's content box in device pixels,
@@ -383,6 +378,73 @@ class Density(BrowserCase):
             self.fail("%s: %s" % (what, "%dx%d, not %dx%d" % (now.width, now.height, expected.width, expected.height)
                                   if (now.width, now.height) != (expected.width, expected.height)
                                   else describe_differences(now.differences(expected))))
+
+
+class Density(DensityChecks, BrowserCase):
+    """The board drawn at the screen's own density: Chromium alone, whose
+    --force-device-scale-factor and device emulation set devicePixelRatio."""
+
+    def open_at(self, device_scale=1, metrics=None, scripts=()):
+        """The page at `device_scale`, with the device `metrics` of
+        Emulation.setDeviceMetricsOverride if given (and touch, where
+        mobile)."""
+        self.browser = mw.Browser(window_size=(800, 600), scripts=scripts, device_scale=device_scale)
+        self.addCleanup(self.browser.close)
+        self.driver = self.browser.driver
+        if metrics:
+            self.emulate(metrics)
+        self.driver.get(self.server.url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        return self.driver
+
+    def check_emulated(self, what, width, ratio):
+        """Under device emulation Chromium 156 reports devicePixelRatio as
+        emulated but the device pixel box at the real screen's ratio, 1 here.
+        The board's box keeps its proportions from CSS; the backing store is
+        the CSS box times the ratio; the canvas is the headless renderer's
+        board at that scale."""
+        page = self.driver.execute_script(
+            "const r = document.getElementById('board').getBoundingClientRect();"
+            "return {width: r.width, height: r.height, innerWidth: innerWidth, ratio: devicePixelRatio};")
+        self.assertEqual((page["innerWidth"], page["ratio"]), (width, ratio), what + ": the emulated phone")
+        self.assertAlmostEqual(page["height"], page["width"] * 226 / 441, delta=0.5,
+                               msg=what + ": the board's CSS box in its proportions")
+        seen = mw.device_box(self.driver)
+        scale = page["width"] * ratio / 441
+        self.assertAlmostEqual(seen["scale"], scale, delta=1e-9, msg=what + ": the CSS scale")
+        self.assertEqual(seen["store"], [round_half_up(441 * scale), round_half_up(226 * scale)],
+                         what + ": the backing store is the CSS box in device pixels")
+        self.wait_canvas(reference_picture("start", seen["scale"]), 10, what + ": the canvas")
+
+    def test_under_device_emulation_the_board_keeps_its_proportions(self):
+        phones = [(ratio, width) for ratio in (1.75, 2.625, 3) for width in (360, 412)]
+        # As DevTools' device toolbar and Lighthouse emulate a phone: one
+        # browser, each phone a new visit.
+        self.open_at()
+        for ratio, width in phones:
+            with self.subTest("Emulation.setDeviceMetricsOverride", ratio=ratio, width=width):
+                self.emulate({"width": width, "height": 740, "deviceScaleFactor": ratio, "mobile": True})
+                self.driver.get(self.server.url())
+                self.assertEqual(mw.wait_running(self.driver), "running")
+                self.check_emulated("DevTools' emulation at %d px, ratio %g" % (width, ratio), width, ratio)
+        self.browser.close()
+        # As a driver's mobileEmulation does, from the browser's start.
+        for ratio, width in phones:
+            with self.subTest("mobileEmulation", ratio=ratio, width=width):
+                self.browser = mw.Browser(window_size=(800, 600), mobile={
+                    "width": width, "height": 740, "pixelRatio": ratio, "touch": True})
+                self.driver = self.browser.driver
+                try:
+                    self.driver.get(self.server.url())
+                    self.assertEqual(mw.wait_running(self.driver), "running")
+                    self.check_emulated("mobileEmulation at %d px, ratio %g" % (width, ratio), width, ratio)
+                finally:
+                    self.browser.close()
+
+    def emulate(self, metrics):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": metrics["mobile"], "maxTouchPoints": 5})
 
     def test_at_ratios_1_5_and_2_the_board_is_drawn_at_the_screens_pixels(self):
         for ratio, size in ((1.5, [662, 339]), (2, [882, 452])):
@@ -422,17 +484,33 @@ class Density(BrowserCase):
         self.assertLess(width, 360)
         self.assertGreaterEqual(left, 0)
         self.assertAlmostEqual(height, width * 226 / 441, delta=0.5, msg="the board's proportions")
+        hint = driver.execute_script(TURN_HINT)
+        self.assertLess(hint["tileHeight"], 24)
+        self.assertTrue(hint["shown"], "held upright, the page says that the board is larger held sideways")
+        self.assertIn("sideways", hint["text"])
         seen = self.check_backing_store("a phone")
         scale = seen["scale"]
         self.assertGreater(scale, 2)
         self.wait_canvas(reference_picture("start", scale), 10, "the phone's canvas")
 
-        # A tap on 17, with touch, at the tile's middle in CSS pixels.
-        x, y = tile_middle(17)
-        point = {"x": left + x * width / 441, "y": top + y * height / 226}
-        for kind, points in (("touchStart", [point]), ("touchEnd", [])):
-            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-        self.wait_canvas(reference_picture("spin17", scale), 10, "17 entered by a tap")
+        # A tap, with touch, at a tile's middle in CSS pixels.
+        def tap(number):
+            x, y = tile_middle(number)
+            point = {"x": left + x * width / 441, "y": top + y * height / 226}
+            for kind, points in (("touchStart", [point]), ("touchEnd", [])):
+                driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+        start = mw.canvas_picture(driver, device=True)
+        tapped = time.monotonic()
+        tap(17)
+        self.assertTrue(mw.wait_until(lambda: mw.canvas_picture(driver, device=True).differences(start), 2),
+                        "17 entered by a tap")
+        # Taps during the advice run, which lasts 5 s, change nothing: the
+        # board ends as after 17 alone.
+        tap(5)
+        tap(0)
+        self.assertLess(time.monotonic() - tapped, 4, "the taps came during the advice run")
+        self.wait_canvas(reference_picture("spin17", scale), 10, "17's advice, with nothing of the later taps")
         self.assertLessEqual(driver.execute_script("return document.documentElement.scrollWidth;"), 360)
 
         # Held sideways: the whole board on the screen without scrolling.
@@ -448,6 +526,31 @@ class Density(BrowserCase):
         self.assertLessEqual(scroll_width, 740, "no sideways scroll")
         self.assertAlmostEqual((bottom - top) * 441, (right - left) * 226, delta=441 * 0.5)
         self.check_backing_store("sideways")
+        self.assertFalse(driver.execute_script(TURN_HINT)["shown"], "sideways, no line about turning it")
+
+
+class FirefoxDensity(DensityChecks, BrowserCase):
+    """Firefox at a phone's ratio, as its layout.css.devPixelsPerPx
+    preference sets it. (Firefox has no phone emulation, and its headless
+    window is at least 500 CSS pixels wide: the board is at its full width.)"""
+
+    def test_at_ratio_2_625_the_board_is_drawn_at_the_screens_pixels(self):
+        ratio = 2.625
+        self.browser = mw.Browser(window_size=(500, 823), device_scale=ratio)
+        self.addCleanup(self.browser.close)
+        self.driver = self.browser.driver
+        self.driver.get(self.server.url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        page = self.driver.execute_script(
+            "const r = document.getElementById('board').getBoundingClientRect();"
+            "return {width: r.width, height: r.height, innerWidth: innerWidth, ratio: devicePixelRatio};")
+        # Firefox counts 60 of its units to a CSS pixel and a whole number
+        # of them to a device pixel: 2.625 is 60 / 23 here.
+        self.assertEqual(page["ratio"], 60 / round(60 / ratio))
+        self.assertAlmostEqual(page["height"], page["width"] * 226 / 441, delta=0.5, msg="the board's proportions")
+        seen = self.check_backing_store("at %g" % ratio)
+        self.wait_canvas(reference_picture("start", seen["scale"]), 10, "the canvas at %g" % ratio)
+        self.assertEqual(mw.device_box(self.driver)["art"], "2x")
 
 
 class Offline(BrowserCase):
