@@ -107,12 +107,11 @@ function(morvane_web_site target folder program)
     set(lazy_names art-2x.bin)
 
     # The scripts name the module, the manifest and the 2x art by version.
-    set(scripts ${MORVANE_WEB_PAGE_SCRIPTS} ${linked}/morvane.js)
-    string(REPLACE ";" "\\;" scripts_argument "${scripts}")
+    string(REPLACE ";" "\\;" scripts_argument "${MORVANE_WEB_PAGE_SCRIPTS}")
     add_custom_command(
         OUTPUT ${site}/page.js
         COMMAND ${CMAKE_COMMAND} -DOUTPUT=${site}/page.js "-DINPUTS=${scripts_argument}"
-            -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
+            -DAS_IS=${linked}/morvane.js -P ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${site}/page.js -DOUTPUT=${site}/page.js
             -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         DEPENDS ${MORVANE_WEB_PAGE_SCRIPTS} ${program} ${site}/morvane.wasm ${site}/art-2x.bin
