@@ -55,6 +55,19 @@ fw::TButton* make_operation(fw::TForm& form, std::string name, fw::Rect bounds)
 
 std::string lit_tile_file(int number) { return "tile_lit_" + std::to_string(number) + ".bmp"; }
 
+// Each number's tiles and click handler, by number: the tiles are made in a
+// loop, which keeps the constructor small (a WebAssembly engine compiles
+// it, whole, on its first call).
+#define MORVANE_CROSSED_TILE_MEMBER(N) &TMorvane_3::Image##N,
+#define MORVANE_LIT_TILE_MEMBER(N) &TMorvane_3::Num_##N,
+#define MORVANE_TILE_CLICK(N) &TMorvane_3::Num_##N##Click,
+constexpr fw::TImage* TMorvane_3::*crossed_tile_member[] = { MORVANE_NUMBERS(MORVANE_CROSSED_TILE_MEMBER) };
+constexpr fw::TImage* TMorvane_3::*lit_tile_member[] = { MORVANE_NUMBERS(MORVANE_LIT_TILE_MEMBER) };
+constexpr void (TMorvane_3::*tile_click[])(fw::TObject*) = { MORVANE_NUMBERS(MORVANE_TILE_CLICK) };
+#undef MORVANE_CROSSED_TILE_MEMBER
+#undef MORVANE_LIT_TILE_MEMBER
+#undef MORVANE_TILE_CLICK
+
 }
 
 TMorvane_3::TMorvane_3(fw::TApplication& Owner)
@@ -76,48 +89,22 @@ TMorvane_3::TMorvane_3(fw::TApplication& Owner)
     Image38 = make_picture(*this, "Image38", { 0, 0, 457, 73 }, "banner.bmp");
     CGauge2 = make_gauge(*this, "CGauge2", { 336, 56, 91, 14 }, red, fw::TGaugeBorder::bsSingle);
 
-#define MORVANE_CREATE_CROSSED_TILE(N)                                                                                 \
-    Image##N = make_picture(*this, "Image" #N, board::tile_rect(N), "tile_crossed.bmp");
     // From 36 down to 0, so that of two crossed tiles sharing a column the left one is on top.
-    // Kept in rows by hand: a grid reads best as a grid.
-    // clang-format off
-    MORVANE_CREATE_CROSSED_TILE(36) MORVANE_CREATE_CROSSED_TILE(35) MORVANE_CREATE_CROSSED_TILE(34)
-    MORVANE_CREATE_CROSSED_TILE(33) MORVANE_CREATE_CROSSED_TILE(32) MORVANE_CREATE_CROSSED_TILE(31)
-    MORVANE_CREATE_CROSSED_TILE(30) MORVANE_CREATE_CROSSED_TILE(29) MORVANE_CREATE_CROSSED_TILE(28)
-    MORVANE_CREATE_CROSSED_TILE(27) MORVANE_CREATE_CROSSED_TILE(26) MORVANE_CREATE_CROSSED_TILE(25)
-    MORVANE_CREATE_CROSSED_TILE(24) MORVANE_CREATE_CROSSED_TILE(23) MORVANE_CREATE_CROSSED_TILE(22)
-    MORVANE_CREATE_CROSSED_TILE(21) MORVANE_CREATE_CROSSED_TILE(20) MORVANE_CREATE_CROSSED_TILE(19)
-    MORVANE_CREATE_CROSSED_TILE(18) MORVANE_CREATE_CROSSED_TILE(17) MORVANE_CREATE_CROSSED_TILE(16)
-    MORVANE_CREATE_CROSSED_TILE(15) MORVANE_CREATE_CROSSED_TILE(14) MORVANE_CREATE_CROSSED_TILE(13)
-    MORVANE_CREATE_CROSSED_TILE(12) MORVANE_CREATE_CROSSED_TILE(11) MORVANE_CREATE_CROSSED_TILE(10)
-    MORVANE_CREATE_CROSSED_TILE(9) MORVANE_CREATE_CROSSED_TILE(8) MORVANE_CREATE_CROSSED_TILE(7)
-    MORVANE_CREATE_CROSSED_TILE(6) MORVANE_CREATE_CROSSED_TILE(5) MORVANE_CREATE_CROSSED_TILE(4)
-    MORVANE_CREATE_CROSSED_TILE(3) MORVANE_CREATE_CROSSED_TILE(2) MORVANE_CREATE_CROSSED_TILE(1)
-    MORVANE_CREATE_CROSSED_TILE(0)
-    // clang-format on
-#undef MORVANE_CREATE_CROSSED_TILE
+    for (int number = 36; number >= 0; --number)
+        this->*crossed_tile_member[number]
+            = make_picture(*this, "Image" + std::to_string(number), board::tile_rect(number), "tile_crossed.bmp");
 
     Image37 = make_picture(*this, "Image37", { 0, 184, 441, 41 }, "footer.bmp");
 
-#define MORVANE_CREATE_LIT_TILE(N)                                                                                     \
-    Num_##N = make_picture(*this, "Num_" #N, board::tile_rect(N), lit_tile_file(N).c_str());                           \
-    Num_##N->Cursor = fw::TCursor::crHandPoint;                                                                        \
-    Num_##N->OnClick = [this](fw::TObject* sender) { Num_##N##Click(sender); };
     // 4 to 36, then 0 to 3: the tiles of 1, 2 and 3 lie over those of 4, 5 and 6.
-    // Kept in rows by hand: a grid reads best as a grid.
-    // clang-format off
-    MORVANE_CREATE_LIT_TILE(4) MORVANE_CREATE_LIT_TILE(5) MORVANE_CREATE_LIT_TILE(6) MORVANE_CREATE_LIT_TILE(7)
-    MORVANE_CREATE_LIT_TILE(8) MORVANE_CREATE_LIT_TILE(9) MORVANE_CREATE_LIT_TILE(10) MORVANE_CREATE_LIT_TILE(11)
-    MORVANE_CREATE_LIT_TILE(12) MORVANE_CREATE_LIT_TILE(13) MORVANE_CREATE_LIT_TILE(14) MORVANE_CREATE_LIT_TILE(15)
-    MORVANE_CREATE_LIT_TILE(16) MORVANE_CREATE_LIT_TILE(17) MORVANE_CREATE_LIT_TILE(18) MORVANE_CREATE_LIT_TILE(19)
-    MORVANE_CREATE_LIT_TILE(20) MORVANE_CREATE_LIT_TILE(21) MORVANE_CREATE_LIT_TILE(22) MORVANE_CREATE_LIT_TILE(23)
-    MORVANE_CREATE_LIT_TILE(24) MORVANE_CREATE_LIT_TILE(25) MORVANE_CREATE_LIT_TILE(26) MORVANE_CREATE_LIT_TILE(27)
-    MORVANE_CREATE_LIT_TILE(28) MORVANE_CREATE_LIT_TILE(29) MORVANE_CREATE_LIT_TILE(30) MORVANE_CREATE_LIT_TILE(31)
-    MORVANE_CREATE_LIT_TILE(32) MORVANE_CREATE_LIT_TILE(33) MORVANE_CREATE_LIT_TILE(34) MORVANE_CREATE_LIT_TILE(35)
-    MORVANE_CREATE_LIT_TILE(36) MORVANE_CREATE_LIT_TILE(0) MORVANE_CREATE_LIT_TILE(1) MORVANE_CREATE_LIT_TILE(2)
-    MORVANE_CREATE_LIT_TILE(3)
-    // clang-format on
-#undef MORVANE_CREATE_LIT_TILE
+    for (int step = 0; step < 37; ++step) {
+        int number = (step + 4) % 37;
+        fw::TImage* tile = make_picture(
+            *this, "Num_" + std::to_string(number), board::tile_rect(number), lit_tile_file(number).c_str());
+        tile->Cursor = fw::TCursor::crHandPoint;
+        tile->OnClick = [this, click = tile_click[number]](fw::TObject* sender) { (this->*click)(sender); };
+        this->*lit_tile_member[number] = tile;
+    }
 
     CGauge1 = make_gauge(*this, "CGauge1", { 0, 72, 441, 9 }, orange, fw::TGaugeBorder::bsNone);
 
