@@ -52,7 +52,7 @@ int run_morvane(fw::Backend& backend)
     return status;
 }
 
-std::unique_ptr<fw::TApplication> start_morvane(fw::Backend& backend)
+std::unique_ptr<fw::TApplication> create_morvane(fw::Backend& backend)
 {
     auto application = std::make_unique<fw::TApplication>(backend);
     int status = start_guarded(*application, [&application] {
@@ -60,7 +60,6 @@ std::unique_ptr<fw::TApplication> start_morvane(fw::Backend& backend)
         application->CreateForm(Morvane_3);
         // A page tells assistive technology of the board.
         advisor::name_for_listeners(*Morvane_3);
-        application->ShowMainForm();
     });
     if (status == 0)
         return application;

@@ -14,9 +14,11 @@ namespace app {
 int run_morvane(fw::Backend& backend);
 
 // For a host that runs the loop itself, a turn at a time (a web page):
-// initialises the application, creates the board window and shows it, and
-// returns the application for the host to run and keep; the board window goes
-// with it. Returns none when the window could not be started, after showing why.
-std::unique_ptr<fw::TApplication> start_morvane(fw::Backend& backend);
+// initialises the application and creates the board window, and returns the
+// application for the host to show (ShowMainForm), run and keep; the board
+// window goes with it. Showing it is left to the host, so that a page can do
+// it in a task of its own. Returns none when the window could not be
+// created, after showing why.
+std::unique_ptr<fw::TApplication> create_morvane(fw::Backend& backend);
 
 }

@@ -6,12 +6,20 @@
 #include "framework/web/page_loop.h"
 #include "framework/web/web_backend.h"
 
-// In a web page the page runs the loop: main starts the board and returns,
-// and the backend and the application stay for the life of the page.
-int main()
+#include <emscripten.h>
+
+// In a web page the page runs the loop, and the program has no main(): the
+// page calls this once the module is in, in a task of its own. It creates
+// the board and returns 0, or 1 where it could not; the page's first turn
+// shows it. The backend and the application stay for the life of the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int morvane_start()
 {
     static fw::web::WebBackend page;
-    static auto application = app::start_morvane(page);
+    static bool started = false;
+    if (started)
+        return 1; // one board a page
+    started = true;
+    static auto application = app::create_morvane(page);
     if (!application)
         return 1;
     fw::web::run_from_page(*application, page);

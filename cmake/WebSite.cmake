@@ -20,6 +20,13 @@ set(MORVANE_WEB_STACK 65536 CACHE STRING "The page's C++ stack in bytes")
 # can.
 set(MORVANE_WEB_LINK_OPTIONS
     -Oz
+    # No main(): the page starts the program (app/main.cpp), so that it is
+    # not started in the task that instantiates the module, nor left by
+    # exit()'s thrown status.
+    --no-entry
+    # Made only when start.js asks, in a task after page.js's own.
+    -sMODULARIZE=1
+    -sEXPORT_NAME=createMorvane
     -sENVIRONMENT=web
     -sFILESYSTEM=0
     -sINITIAL_MEMORY=${MORVANE_WEB_MEMORY}

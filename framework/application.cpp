@@ -27,7 +27,8 @@ void TApplication::ShowMainForm()
     m_backend.open_window(*m_main_form);
     m_shown = true;
     m_main_form->AttachScreen(&m_backend);
-    m_main_form->PaintDirty();
+    if (m_backend.paint_rows_per_turn() == 0)
+        m_main_form->PaintDirty();
 }
 
 void TApplication::Run()
@@ -76,10 +77,11 @@ void TApplication::Dispatch(InputEvent const& event)
 
 void TApplication::ShowException(Exception const& e) { m_backend.show_error(Title, e.Message()); }
 
-void TApplication::Guarded(std::function<void()> const& handler)
+bool TApplication::Guarded(std::function<void()> const& handler)
 {
     try {
         handler();
+        return true;
     } catch (Exception const& e) {
         ShowException(e);
     } catch (std::exception const& e) {
@@ -87,6 +89,7 @@ void TApplication::Guarded(std::function<void()> const& handler)
     } catch (...) {
         ShowException(Exception(""));
     }
+    return false;
 }
 
 }

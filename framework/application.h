@@ -44,15 +44,20 @@ public:
     void Terminate() { m_terminated = true; }
     bool Terminated() const { return m_terminated; }
 
+    // Shows the main form. A screen that paints a few rows a turn gets its
+    // first rows from the first turn after, so that showing the board and
+    // painting it are not one long task.
+    void ShowMainForm();
+    bool Shown() const { return m_shown; }
     // One turn of the loop: wait for input or the earliest timer, dispatch
     // the input, fire the timers that are due, paint once.
-    void ShowMainForm();
     void RunTurn();
 
     // The standard exception display.
     void ShowException(Exception const& e);
     // Runs a handler; whatever it throws goes to the exception display.
-    void Guarded(std::function<void()> const& handler);
+    // Returns whether the handler ran to its end.
+    bool Guarded(std::function<void()> const& handler);
 
 private:
     void Dispatch(InputEvent const& event);

@@ -48,17 +48,20 @@ TEST(EntryRoutine, AStartUpFailureIsShownAndEndsWithANonZeroStatus)
     EXPECT_FALSE(backend.window_open());
 }
 
-// A host that runs the loop itself gets the shown board and runs its turns.
-TEST(EntryRoutine, StartingForAHostShowsTheBoardAndLeavesTheTurnsToIt)
+// A host that runs the loop itself gets the board created, shows it and
+// runs its turns.
+TEST(EntryRoutine, CreatingForAHostLeavesShowingAndTheTurnsToIt)
 {
     fw::headless::HeadlessBackend backend;
     backend.set_calendar_second(1000000000u);
     {
-        auto application = app::start_morvane(backend);
+        auto application = app::create_morvane(backend);
         ASSERT_NE(application, nullptr);
         ASSERT_NE(Morvane_3, nullptr);
+        EXPECT_FALSE(backend.window_open()) << "not shown yet";
+        application->ShowMainForm();
         EXPECT_TRUE(backend.window_open());
-        EXPECT_GT(backend.present_calls(), 0) << "the board is drawn before any turn";
+        EXPECT_GT(backend.present_calls(), 0) << "a screen that paints at once is drawn before any turn";
 
         // A click on the tile of 17, taken by the host's next turn.
         backend.inject({ InputEvent::Kind::Press, { 216, 132 } });
@@ -72,12 +75,12 @@ TEST(EntryRoutine, StartingForAHostShowsTheBoardAndLeavesTheTurnsToIt)
     Morvane_3 = nullptr;
 }
 
-TEST(EntryRoutine, AFailedStartForAHostIsShownAndGivesNoApplication)
+TEST(EntryRoutine, AFailedCreationForAHostIsShownAndGivesNoApplication)
 {
     fw::headless::HeadlessBackend backend;
     backend.fail_initialize("The page has no board to draw on.");
     testing::internal::CaptureStderr();
-    auto application = app::start_morvane(backend);
+    auto application = app::create_morvane(backend);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(application, nullptr);
     EXPECT_EQ(Morvane_3, nullptr);

@@ -1,7 +1,8 @@
-// Starts the board: checks that this browser can run it and prepares the
-// program's start (the program's own JavaScript, which follows in page.js,
-// runs it), then, once the board is up and the page idle, offers the site as
-// an app: its manifest, and the service worker that keeps it offline.
+// Starts the board: checks that this browser can run it, starts the program
+// once its module is in (the program's own JavaScript, which follows in
+// page.js, fetches and instantiates it), then, once the board is up and the
+// page idle, offers the site as an app: its manifest, and the service worker
+// that keeps it offline.
 "use strict";
 
 (() => {
@@ -51,12 +52,6 @@
     }
   }
 
-  function cannotStart(text) {
-    failToStart(text);
-    // The program is then neither compiled nor run.
-    Module.instantiateWasm = () => ({});
-  }
-
   // What makes the site an app: its manifest, and the service worker that
   // keeps it offline. Neither is needed to show or use the board; the
   // manifest's request, made with the page's own, held up the board's files.
@@ -80,6 +75,8 @@
   Module.onRuntimeInitialized = () => {
     loaded = true;
     Module.board.runtimeReady();
+    // In a task of its own: instantiating the module is work enough for this one.
+    setTimeout(startBoard, 0);
   };
   Module.onAbort = () => {
     if (loaded)
@@ -90,11 +87,8 @@
       failToStart("The board could not be loaded. Check the connection and reload the page.");
   };
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
-    cannotStart("This browser cannot run the board: it has no WebAssembly. Current Chrome, Edge, Firefox and Safari all run it.");
-    return;
-  }
-  if (!canDraw()) {
-    cannotStart("This browser cannot draw the board: it has no 2D canvas. Current Chrome, Edge, Firefox and Safari all draw it.");
+    // The program is then neither compiled nor run.
+    failToStart("This browser cannot run the board: it has no WebAssembly. Current Chrome, Edge, Firefox and Safari all run it.");
     return;
   }
 
@@ -108,19 +102,39 @@
     }
   }
 
-  // main() hands the loop to the page once the board is shown; when it
-  // returns without doing so, the board could not start.
-  Module.postRun = [
-    () => {
-      if (!Module.board.running()) {
-        failToStart("The board could not start in this browser.");
-        return;
-      }
-      // Once the page is idle, after the frames that show the board: the
-      // worker's registration takes the page's main thread for some
-      // milliseconds, and its precache fetches every file again.
-      if ("requestIdleCallback" in window) requestIdleCallback(offerApp, { timeout: 2000 });
-      else setTimeout(offerApp, 500);
-    },
-  ];
+  // The program creates the board and hands the loop to the page, whose
+  // first turn shows it; where either fails, the board could not start.
+  function startBoard() {
+    let started = false;
+    try {
+      started = Module._morvane_start() === 0 && Module.board.running();
+    } catch {
+      // A trap, or what the program itself did not catch: as after an abort.
+      failToStart("The board stopped because of an internal error. Reload the page to start it again.");
+      return;
+    }
+    if (!started) {
+      failToStart("The board could not start in this browser.");
+      return;
+    }
+    // Once the page is idle, after the frames that show the board: the
+    // worker's registration takes the page's main thread for some
+    // milliseconds, and its precache fetches every file again.
+    if ("requestIdleCallback" in window) requestIdleCallback(offerApp, { timeout: 2000 });
+    else setTimeout(offerApp, 500);
+  }
+  Module.board.onStartFailure = () => failToStart("The board could not start in this browser.");
+
+  // The program's JavaScript, which follows in page.js, makes the program
+  // only when asked (createMorvane), from a task of its own: on a slow
+  // phone this script's task is the page's first layout as well, as the
+  // page's load ends with it.
+  setTimeout(() => {
+    if (!canDraw()) {
+      failToStart("This browser cannot draw the board: it has no 2D canvas. Current Chrome, Edge, Firefox and Safari all draw it.");
+      return;
+    }
+    // A failure is told through Module.onAbort.
+    window.createMorvane(Module).catch(() => {});
+  }, 0);
 })();

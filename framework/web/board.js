@@ -180,9 +180,17 @@
     if (taken && turnsStarted) timerHost.setTimeout(turn, 0);
   }
 
+  // What a turn returns when the board could not be shown: the page stops.
+  const SHOW_FAILED = -2;
+
   function turn() {
     if (!turnsStarted) return;
     const deadline = Module._morvane_turn();
+    if (deadline === SHOW_FAILED) {
+      turnsStarted = false;
+      board.onStartFailure();
+      return;
+    }
     arm(deadline);
   }
 
@@ -337,6 +345,8 @@
     running() {
       return turnsStarted;
     },
+    // Set by the page: called when the first turn could not show the board.
+    onStartFailure() {},
     startTurns() {
       turnsStarted = true;
       // After main() has returned, not inside it.

@@ -189,6 +189,9 @@
     style.height = box.height + "px";
   }
 
+  // The observer's first report, once the page is laid out, places the
+  // layer: placed here, it would lay the page out inside this script, a
+  // long task on a slow phone.
   let observer = null;
   function watch() {
     if (observer) observer.disconnect();
@@ -196,7 +199,6 @@
     observer = new view.ResizeObserver(place);
     observer.observe(canvas);
     if (layer.parentElement) observer.observe(layer.parentElement);
-    place();
   }
 
   window.Module.boardAccess = {

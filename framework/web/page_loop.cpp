@@ -34,13 +34,25 @@ TApplication* page_application() { return running_application; }
 extern "C" {
 
 // Runs turns until the queued input is taken, then tells the page when the
-// next turn is due: monotonic milliseconds (0 while rows wait to be
-// painted), or -1 for none.
+// next turn is due: monotonic milliseconds, 0 for at once, -1 for none, or
+// -2 when the board could not be shown and the page stops.
+// On a slow phone's main thread each step of the board's start is a task of
+// its own: main() creates the board, the first turn shows it (its scale and
+// framebuffers), the turns after paint it a few rows each, and the one after
+// those tells assistive technology of it.
 EMSCRIPTEN_KEEPALIVE double morvane_turn()
 {
     using fw::web::running_application;
     if (!running_application)
         return -1;
+    if (!running_application->Shown()) {
+        if (running_application->Guarded([] { running_application->ShowMainForm(); }))
+            return 0;
+        running_application = nullptr; // the error is on show; no more turns
+        return -2;
+    }
+    fw::TForm* form = running_application->MainForm();
+    bool was_painting = form->PaintPending();
     // Handlers are guarded inside the turn; this catches what the loop itself
     // might throw, so that the page's next wake-up is still armed.
     running_application->Guarded([] {
@@ -48,12 +60,11 @@ EMSCRIPTEN_KEEPALIVE double morvane_turn()
             running_application->RunTurn();
         while (fw::web::running_backend->has_input());
     });
-    fw::TForm* form = running_application->MainForm();
-    // What the turn changed, told to assistive technology as it is painted.
-    running_application->Guarded([form] { fw::web::tell_page_access(*form); });
-    // Rows still to paint: the next turn at once, in a task of its own.
-    if (form->PaintPending())
+    if (form->PaintPending() || was_painting)
         return 0;
+    // What the turn changed, told to assistive technology once it is all
+    // painted: after a paint over turns, in a turn of its own.
+    running_application->Guarded([form] { fw::web::tell_page_access(*form); });
     auto deadline = form->NextTimerDeadline();
     return deadline ? static_cast<double>(*deadline) : -1.0;
 }

@@ -8,7 +8,8 @@
 
 namespace fw::web {
 
-// `application` has shown its main form; it and `backend` live as long as the page.
+// `application` has its main form, which the first turn shows unless it is
+// shown already; it and `backend` live as long as the page.
 void run_from_page(TApplication& application, WebBackend& backend);
 
 // The application the page runs, if any.

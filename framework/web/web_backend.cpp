@@ -82,6 +82,9 @@ void WebBackend::resize_window(TForm const& form)
 {
     m_width = form.DeviceWidth();
     m_height = form.DeviceHeight();
+    // A client row is `scale` device rows of the window's width.
+    double row_pixels = std::max(1.0, m_width * form.Scale());
+    m_paint_rows = std::max(1, static_cast<int>(paint_pixels_per_turn / row_pixels));
     m_strip.assign(static_cast<std::size_t>(m_width) * strip_rows, 0);
     js_open(m_width, m_height, form.Scale());
 }

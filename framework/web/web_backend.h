@@ -39,10 +39,12 @@ public:
     // has queued and returns at once.
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
-    // A quarter of the board a turn: a whole board painted at density 2
-    // and resampled to a phone's scale took a phone's main thread, 4x slower
-    // than this machine's, for over 100 ms in one go.
-    int paint_rows_per_turn() const override { return 57; }
+    // The rows of about `paint_pixels_per_turn` device pixels: a whole
+    // board at 96 ppi in one turn, a phone's over several. The board
+    // painted at density 2 and resampled to a phone's scale took a phone's
+    // main thread, 4x slower than this machine's, for over 100 ms in one go.
+    int paint_rows_per_turn() const override { return m_paint_rows; }
+    static constexpr int paint_pixels_per_turn = 100000;
     void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
 
@@ -74,6 +76,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     double m_scale = 1.0;
+    int m_paint_rows = 1;
     bool m_open = false;
 };
 

@@ -136,6 +136,8 @@ TEST_F(WebBackend, PresentsOnlyTheChangedRectangleAsOpaqueRgba)
     SmallForm* form = nullptr;
     application.CreateForm(form);
     application.ShowMainForm();
+    EXPECT_EQ(fake_present_count(), 0) << "a page paints in its turns";
+    form->PaintDirty();
     ASSERT_EQ(fake_present_count(), 1);
     Presented first = presented(0);
     EXPECT_EQ((std::vector<int> { first.x, first.y, first.w, first.h }), (std::vector<int> { 0, 0, 8, 4 }))
@@ -157,6 +159,49 @@ TEST_F(WebBackend, PresentsOnlyTheChangedRectangleAsOpaqueRgba)
     EXPECT_EQ((std::vector<int> { cut.x, cut.y, cut.w, cut.h }), (std::vector<int> { 6, 3, 2, 1 }));
 }
 
+// A whole new board is one turn's paint at 96 ppi; at a phone's scale it
+// is painted over several turns, top to bottom, none of them more than its
+// share of device pixels.
+TEST_F(WebBackend, ANewBoardIsOneTurnsPaintAt96PpiAndSeveralAtAPhonesScale)
+{
+    struct Case {
+        double scale;
+        int device_width;
+        int least_turns;
+        int most_turns;
+    } const cases[] = { { 1.0, 441, 1, 1 }, { 3.0, 1323, 6, 12 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.scale);
+        fake_reset();
+        fake_set_measure(441, c.device_width, c.scale);
+        fw::web::WebBackend backend;
+        backend.initialize();
+        fw::TApplication application(backend);
+        SmallForm* form = nullptr;
+        application.CreateForm(form);
+        form->SetClientSize(441, 226);
+        application.ShowMainForm();
+        int turns = 0;
+        int next_top = 0;
+        long long pixels = 0;
+        for (; form->PaintPending() && turns < 100; ++turns) {
+            int first = fake_present_count();
+            form->PaintDirty();
+            long long turn_pixels = 0;
+            for (int i = first; i < fake_present_count(); ++i) {
+                EXPECT_EQ(fake_present_value(i, 1), next_top) << "from the top down";
+                next_top += fake_present_value(i, 3);
+                turn_pixels += static_cast<long long>(fake_present_value(i, 2)) * fake_present_value(i, 3);
+            }
+            EXPECT_LE(turn_pixels, fw::web::WebBackend::paint_pixels_per_turn);
+            pixels += turn_pixels;
+        }
+        EXPECT_GE(turns, c.least_turns);
+        EXPECT_LE(turns, c.most_turns);
+        EXPECT_EQ(pixels, static_cast<long long>(form->DeviceWidth()) * form->DeviceHeight()) << "all of it";
+    }
+}
+
 TEST_F(WebBackend, ATallRectangleGoesInStripsOfSixteenRows)
 {
     fw::web::WebBackend backend;
@@ -165,6 +210,7 @@ TEST_F(WebBackend, ATallRectangleGoesInStripsOfSixteenRows)
     application.CreateForm(form);
     form->SetClientSize(3, 40);
     application.ShowMainForm();
+    form->PaintDirty();
     ASSERT_EQ(fake_present_count(), 3);
     int const tops[] = { 0, 16, 32 };
     int const heights[] = { 16, 16, 8 };
@@ -223,7 +269,8 @@ TEST_F(WebBackend, InputWaitsForTheNextTurnInOrderAndMovesBetweenTurnsMerge)
     EXPECT_FALSE(backend.has_input());
 }
 
-// The page's side of the loop: input, then a turn that takes all of it and
+// The page's side of the loop: the board shown, painted and told of, each
+// in a turn of its own; then input, and a turn that takes all of it and
 // says when to come back.
 TEST_F(WebBackend, ATurnTakesAllQueuedInputAndReturnsTheNextTimerDeadline)
 {
@@ -231,12 +278,16 @@ TEST_F(WebBackend, ATurnTakesAllQueuedInputAndReturnsTheNextTimerDeadline)
     fw::TApplication application(backend);
     SmallForm* form = nullptr;
     application.CreateForm(form);
-    application.ShowMainForm();
     int started = fake_turns_started();
     fw::web::run_from_page(application, backend);
     EXPECT_EQ(fake_turns_started(), started + 1);
     EXPECT_EQ(fw::web::page_application(), &application);
 
+    EXPECT_EQ(morvane_turn(), 0.0) << "shown, to be painted at once";
+    EXPECT_EQ(fake_open_count(), 1);
+    EXPECT_EQ(fake_present_count(), 0);
+    EXPECT_EQ(morvane_turn(), 0.0) << "painted, to be told of at once";
+    EXPECT_EQ(fake_present_count(), 1);
     EXPECT_EQ(morvane_turn(), 1050.0) << "the timer was enabled at 1000 ms";
 
     morvane_input(2, 3, 2); // move onto the tile
@@ -293,9 +344,11 @@ TEST_F(WebBackend, TheAccessibleLayerIsToldTheNodesWhenTheyChangeAndWhatTheFormS
     fw::TApplication application(backend);
     SpokenForm* form = nullptr;
     application.CreateForm(form);
-    application.ShowMainForm();
     fw::web::run_from_page(application, backend);
 
+    morvane_turn(); // shown
+    morvane_turn(); // painted
+    EXPECT_EQ(fake_told_count(), 0) << "told once painted, in a turn of its own";
     morvane_turn();
     ASSERT_EQ(fake_told_count(), 1);
     EXPECT_TRUE(fake_told_is(0, "8x4: 7, red 1 shown available 2,1,3,2;  3 shown unavailable 5,0,3,1"));
@@ -357,6 +410,7 @@ TEST_F(WebBackend, ANewMeasureRedrawsAtTheNewDeviceSizeAndKeepsTheTimersAndInput
     EXPECT_EQ((std::vector<double> { fake_opened(0, 0), fake_opened(0, 1), fake_opened(0, 2) }),
         (std::vector<double> { 16, 8, 2.0 }));
     fw::web::run_from_page(application, backend);
+    EXPECT_EQ(morvane_turn(), 0.0) << "painted";
     EXPECT_EQ(morvane_turn(), 1050.0);
 
     // The tile spans board pixels (2, 1) to (4, 2): at scale 2, device (4, 2) to (9, 5).
@@ -389,6 +443,18 @@ TEST_F(WebBackend, ANewMeasureRedrawsAtTheNewDeviceSizeAndKeepsTheTimersAndInput
     fake_set_now(1051.0, 0.0);
     EXPECT_EQ(morvane_turn(), 1100.0);
     EXPECT_EQ(form->ticks, 1);
+}
+
+// A board that cannot be shown stops the page's turns, with the error shown.
+TEST_F(WebBackend, AFirstTurnThatCannotShowTheBoardStopsTheTurns)
+{
+    fw::web::WebBackend backend;
+    fw::TApplication application(backend);
+    fw::web::run_from_page(application, backend); // no main form to show
+    EXPECT_EQ(morvane_turn(), -2.0);
+    ASSERT_EQ(fake_error_count(), 1);
+    EXPECT_EQ(fake_error_is(0, "Morvane 3.0", "The application has no main form."), 1);
+    EXPECT_EQ(morvane_turn(), -1.0) << "no more turns";
 }
 
 }
