@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <iterator>
 
 // clang-format off
@@ -36,13 +37,15 @@ extern "C" {
 // Runs turns until the queued input is taken, then tells the page when the
 // next turn is due: monotonic milliseconds, 0 for at once, -1 for none, or
 // -2 when the board could not be shown and the page stops.
-// On a slow phone's main thread each step of the board's start is a task of
-// its own: main() creates the board, the first turn shows it (its scale and
-// framebuffers), the turns after paint it a few rows each, and the one after
-// those tells assistive technology of it.
+// On a slow phone's main thread each step is a task of its own: main()
+// creates the board, the first turn shows it (its scale and framebuffers),
+// the turns after paint it a few rows each, and the one after a paint tells
+// assistive technology what changed, so that the task of a tap ends with
+// the tap's own paint.
 EMSCRIPTEN_KEEPALIVE double morvane_turn()
 {
     using fw::web::running_application;
+    using fw::web::running_backend;
     if (!running_application)
         return -1;
     if (!running_application->Shown()) {
@@ -52,18 +55,16 @@ EMSCRIPTEN_KEEPALIVE double morvane_turn()
         return -2;
     }
     fw::TForm* form = running_application->MainForm();
-    bool was_painting = form->PaintPending();
+    std::uint64_t presented = running_backend->presents();
     // Handlers are guarded inside the turn; this catches what the loop itself
     // might throw, so that the page's next wake-up is still armed.
     running_application->Guarded([] {
         do
             running_application->RunTurn();
-        while (fw::web::running_backend->has_input());
+        while (running_backend->has_input());
     });
-    if (form->PaintPending() || was_painting)
+    if (form->PaintPending() || running_backend->presents() != presented)
         return 0;
-    // What the turn changed, told to assistive technology once it is all
-    // painted: after a paint over turns, in a turn of its own.
     running_application->Guarded([form] { fw::web::tell_page_access(*form); });
     auto deadline = form->NextTimerDeadline();
     return deadline ? static_cast<double>(*deadline) : -1.0;

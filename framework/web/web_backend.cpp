@@ -139,6 +139,7 @@ void WebBackend::present(Framebuffer const& frame, std::span<Rect const> rects)
 {
     if (frame.width() != m_width || frame.height() != m_height)
         return;
+    m_presents += rects.size();
     for (Rect const& rect : rects) {
         Rect area = rect.intersected(frame.bounds());
         for (int top = area.top; top < area.bottom(); top += strip_rows) {

@@ -48,6 +48,9 @@ public:
     void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
 
+    // How many rectangles have reached the canvas so far.
+    std::uint64_t presents() const { return m_presents; }
+
     // Input from the page's pointer events, taken by the next turn.
     void queue_input(InputEvent const& event);
     bool has_input() const { return !m_input.empty(); }
@@ -77,6 +80,7 @@ private:
     int m_height = 0;
     double m_scale = 1.0;
     int m_paint_rows = 1;
+    std::uint64_t m_presents = 0;
     bool m_open = false;
 };
 

@@ -358,6 +358,8 @@ TEST_F(WebBackend, TheAccessibleLayerIsToldTheNodesWhenTheyChangeAndWhatTheFormS
 
     morvane_input(0, 3, 2);
     morvane_input(1, 3, 2);
+    EXPECT_EQ(morvane_turn(), 0.0) << "the click's paint first";
+    EXPECT_EQ(fake_told_count(), 1);
     morvane_turn();
     ASSERT_EQ(fake_told_count(), 2);
     EXPECT_TRUE(fake_told_is(1, "8x4: 7, red 1 shown unavailable 2,1,3,2; 7 3 shown unavailable 5,0,3,1"));
@@ -424,6 +426,7 @@ TEST_F(WebBackend, ANewMeasureRedrawsAtTheNewDeviceSizeAndKeepsTheTimersAndInput
     fake_set_now(1020.0, 0.0);
     morvane_measured(8, 12, 1.5);
     morvane_measured(8, 12, 1.5); // the same again changes nothing
+    EXPECT_EQ(morvane_turn(), 0.0) << "painted anew";
     EXPECT_EQ(morvane_turn(), 1050.0);
     ASSERT_EQ(fake_open_count(), 2);
     EXPECT_EQ((std::vector<double> { fake_opened(1, 0), fake_opened(1, 1), fake_opened(1, 2) }),
