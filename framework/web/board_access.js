@@ -212,19 +212,29 @@
     end() {
       nodes = told;
       // Made again only where the controls themselves change, not for a
-      // status's new words.
-      if (!sameControls()) build();
-      layer.hidden = false;
-      for (const cell of cells) cell.node = nodes[elements.indexOf(cell.element)];
-      nodes.forEach((node, i) => {
-        if (elements[i]) show(node, elements[i]);
-      });
+      // status's new words; made in this task and shown from the next, as
+      // on a slow phone the two together are a long task.
+      if (!sameControls()) {
+        build();
+        setTimeout(showAll, 0);
+        return;
+      }
+      showAll();
     },
     say(text) {
       // A new text node each time: the same words said again are a change too.
       region.textContent = text;
     },
   };
+
+  // Each control in its place, with its words and state, as last told.
+  function showAll() {
+    layer.hidden = false;
+    for (const cell of cells) cell.node = nodes[elements.indexOf(cell.element)];
+    nodes.forEach((node, i) => {
+      if (elements[i]) show(node, elements[i]);
+    });
+  }
 
   let builtFor = ""; // the roles and names of the controls as made
   function sameControls() {

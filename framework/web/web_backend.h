@@ -40,11 +40,11 @@ public:
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     // The rows of about `paint_pixels_per_turn` device pixels: a whole
-    // board at 96 ppi in one turn, a phone's over several. The board
+    // board at 96 ppi in two turns, at ratio 3 in sixteen. The board
     // painted at density 2 and resampled to a phone's scale took a phone's
     // main thread, 4x slower than this machine's, for over 100 ms in one go.
     int paint_rows_per_turn() const override { return m_paint_rows; }
-    static constexpr int paint_pixels_per_turn = 100000;
+    static constexpr int paint_pixels_per_turn = 64000;
     void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
 

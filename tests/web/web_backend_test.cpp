@@ -159,17 +159,17 @@ TEST_F(WebBackend, PresentsOnlyTheChangedRectangleAsOpaqueRgba)
     EXPECT_EQ((std::vector<int> { cut.x, cut.y, cut.w, cut.h }), (std::vector<int> { 6, 3, 2, 1 }));
 }
 
-// A whole new board is one turn's paint at 96 ppi; at a phone's scale it
-// is painted over several turns, top to bottom, none of them more than its
-// share of device pixels.
-TEST_F(WebBackend, ANewBoardIsOneTurnsPaintAt96PpiAndSeveralAtAPhonesScale)
+// A whole new board is painted over turns, top to bottom, none of them
+// more than its share of device pixels: a few at 96 ppi, more at a phone's
+// scale.
+TEST_F(WebBackend, ANewBoardIsPaintedOverTurnsOfAboutTheSameDevicePixels)
 {
     struct Case {
         double scale;
         int device_width;
         int least_turns;
         int most_turns;
-    } const cases[] = { { 1.0, 441, 1, 1 }, { 3.0, 1323, 6, 12 } };
+    } const cases[] = { { 1.0, 441, 1, 2 }, { 3.0, 1323, 8, 20 } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.scale);
         fake_reset();
