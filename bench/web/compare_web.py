@@ -266,6 +266,12 @@ def main():
     # First pixels vary by a third between runs on a 2-core machine: seven
     # pairs by default, so that one slow run does not decide the median.
     runs = int(arguments[1]) if len(arguments) > 1 else 7
+    # The phone section drives Chromium with puppeteer-core.
+    if "chromium" in browsers and not (os.access(mw.node(), os.X_OK) and os.path.isfile(
+            os.path.join(mw.DRIVER_MODULES, "puppeteer-core", "package.json"))):
+        print("compare_web: the phone section needs %s and puppeteer-core in %s (tools/install-deps.sh test)" % (
+            mw.node(), mw.DRIVER_MODULES), file=sys.stderr)
+        return 1
     for name in browsers:
         missing = mw.missing_tools(name)
         if missing:

@@ -2,15 +2,18 @@
 Chromium as a slow phone shows them, a 412 x 823 CSS pixel viewport with
 touch at device pixel ratios 1, 1.75, 2.625 and 3 (the ratio set by
 Chromium's switch, as a real screen's), the CPU throttled 4x
-(Emulation.setCPUThrottlingRate). Each run notes, from navigation on,
-every main-thread task of 50 ms or more (PerformanceObserver "longtask")
-and the Event Timing entries of the input (a tap shows 0 where none
-reached 16 ms, the least the API reports): until the board is drawn with
-its final pictures (the 2x art where the scale is above 1) and a second
-more, then through one spin: a tap on 17 and its advice run of 5 s."""
+(Emulation.setCPUThrottlingRate). Each run (phone_run.js, with
+puppeteer-core) traces the page's main thread from navigation on: until
+the board is drawn with its final pictures (the 2x art where the scale is
+above 1) and a second more, then through one spin, a tap on 17 and its
+advice run of 5 s, which must end in new advice. From the trace come the
+page's tasks; from the page, the Event Timing entries of the tap (0 where
+none reached 16 ms, the least the API reports) and when the first pixels
+were on screen."""
+import json
 import os
 import statistics
-import time
+import subprocess
 
 import board_look
 import morvane_web as mw
@@ -23,28 +26,14 @@ VIEWPORT = (412, 823)
 CPU_SLOWDOWN = 4
 LONGEST_TASK_GOAL_MS = 50
 TAP_EVENT_GOAL_MS = 50
-ADVICE_WAIT_S = 7
+AFTER_TAP_MS = 7000
+RUN_TIMEOUT_MS = 60000
 
-# Runs before the page's own scripts: keeps every long task and every input
-# event entry the browser reports, from navigation on, and every stall of
-# the main thread of 50 ms or more, as a chain of zero timeouts sees it. The
-# longtask entries leave out the task in which the module's instantiation
-# comes back and the program starts (not a task of the page's own to
-# Chromium 156), the stalls do not.
-TASK_PROBE = """(() => {
-  const seen = window.__tasks = { long: [], events: [], stalls: [] };
-  let last = performance.now();
-  const beat = () => {
-    const now = performance.now();
-    if (now - last >= 50) seen.stalls.push([last, now - last]);
-    last = now;
-    setTimeout(beat, 0);
-  };
-  setTimeout(beat, 0);
+# Runs before the page's own scripts: keeps every input event entry the
+# browser reports from navigation on.
+EVENT_PROBE = """(() => {
+  const seen = window.__tasks = { events: [] };
   try {
-    new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) seen.long.push([e.startTime, e.duration]);
-    }).observe({ type: "longtask", buffered: true });
     new PerformanceObserver((list) => {
       for (const e of list.getEntries())
         seen.events.push([e.name, e.startTime, e.duration, e.processingEnd - e.processingStart]);
@@ -54,52 +43,90 @@ TASK_PROBE = """(() => {
   }
 })();"""
 
+# The trace events that are a task of the main thread, where no other
+# encloses them: one the scheduler runs, or V8's microtasks run apart.
+TASK_EVENTS = ("RunTask", "ThreadControllerImpl::RunTask", "BlinkScheduler_PerformMicrotaskCheckpoint")
+
+
+# What a task is said to have been, by the longest of these inside it.
+TASK_KINDS = ("EvaluateScript", "TimerFire", "EventDispatch", "FireAnimationFrame", "ParseHTML", "Layout",
+              "UpdateLayoutTree", "Paint", "MajorGC", "MinorGC", "v8.wasm.compileConsume", "RunMicrotasks")
+
+
+def page_tasks(trace_path, url):
+    """The tasks of the main thread of the renderer that committed `url`,
+    from that commit on: ([(start ms, duration ms, kind)], the commit's own
+    task's duration in ms). The commit's task is the browser's navigation
+    itself, which every page has (the bare page's is 40-160 ms at 4x)."""
+    with open(trace_path) as f:
+        trace = json.load(f)
+    events = trace["traceEvents"] if isinstance(trace, dict) else trace
+    commits = [e for e in events if e.get("name") == "CommitLoad"
+               and e.get("args", {}).get("data", {}).get("url") == url
+               and e["args"]["data"].get("isMainFrame")]
+    if not commits:
+        raise RuntimeError("the trace has no commit of " + url)
+    commit = commits[-1]
+    thread = sorted((e["ts"], e["dur"], e["name"]) for e in events
+                    if (e.get("pid"), e.get("tid")) == (commit["pid"], commit["tid"])
+                    and e.get("ph") == "X" and "dur" in e)
+    tasks = []
+    commit_ms = 0
+    end = -1
+    for start, duration, name in thread:
+        if name in TASK_EVENTS and start >= end:
+            end = start + duration
+            if start <= commit["ts"] <= end:
+                commit_ms = duration / 1000
+            elif start > commit["ts"]:
+                tasks.append([(start - commit["ts"]) / 1000, duration / 1000, "", 0])
+        elif tasks and name in TASK_KINDS and start < end and duration > tasks[-1][3]:
+            tasks[-1][2:] = [name, duration]
+    return [(start, duration, kind or "other") for start, duration, kind, _ in tasks], commit_ms
+
 
 def one_run(server, ratio, is_site):
-    browser = mw.Browser(headless=False, window_size=(800, 900), device_scale=ratio,
-                         scripts=[TASK_PROBE, mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)])
+    private = mw.PrivateHome("morvane-phone-")
     try:
-        driver = browser.driver
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": VIEWPORT[0], "height": VIEWPORT[1], "deviceScaleFactor": 0, "mobile": True})
-        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": CPU_SLOWDOWN})
-        driver.get(server.url())
-        mw.wait_running(driver, 60)
-        if is_site and ratio > 1:
-            art = mw.wait_until(lambda: driver.execute_script(
-                "return document.documentElement.dataset.boardArt || null;"), 20)
-            if art != "2x":
-                raise RuntimeError("the 2x pictures did not come in at ratio %g" % ratio)
-        on_screen = mw.wait_until(lambda: driver.execute_script("return window.__probe.onScreen;"), 20)
-        if on_screen is None:
-            raise RuntimeError("no board pixels seen")
-        time.sleep(1)
-        result = {"first_pixels_ms": on_screen}
-        if is_site:
-            # A tap on 17, with touch, then its whole advice run.
-            left, top, width, height = mw.board_rect(driver)
-            x, y = board_look.tile_middle(17)
-            point = {"x": left + x * width / 441, "y": top + y * height / 226}
-            for kind, points in (("touchStart", [point]), ("touchEnd", [])):
-                driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        trace = private.path("trace.json")
+        config = {
+            "chromium": mw.CHROMIUM, "profile": private.path("profile"), "env": private.environment(),
+            "url": server.url(), "ratio": ratio, "viewport": VIEWPORT, "cpuSlowdown": CPU_SLOWDOWN,
+            "scripts": [EVENT_PROBE, mw.PRESENT_PROBE, mw.pinned_date_script(mw.PINNED_SECOND)],
+            "trace": trace, "waitArt": is_site and ratio > 1,
             # The run lasts 5 s; its end is not read from the pixels, which
             # are not the board's own at these scales.
-            time.sleep(ADVICE_WAIT_S)
-        seen = driver.execute_script("return window.__tasks;")
-        if seen.get("error"):
-            raise RuntimeError("the page cannot observe its tasks: " + seen["error"])
-        tasks = [d for _, d in seen["long"]]
-        result["long_tasks"] = len(tasks)
-        result["longest_task_ms"] = max(tasks, default=0)
-        result["blocking_ms"] = sum(d - 50 for d in tasks)
-        result["longest_stall_ms"] = max((d for _, d in seen["stalls"]), default=0)
-        taps = [d for name, _, d, _ in seen["events"]
-                if name in ("pointerdown", "pointerup", "touchstart", "touchend", "click")]
-        result["tap_event_ms"] = max(taps, default=0)
-        return result
+            "tap": board_look.tile_middle(17) if is_site else None, "afterTapMs": AFTER_TAP_MS,
+            "timeoutMs": RUN_TIMEOUT_MS,
+        }
+        done = subprocess.run(
+            [mw.node(), os.path.join(HERE, "phone_run.js"), mw.DRIVER_MODULES], input=json.dumps(config),
+            capture_output=True, text=True, timeout=RUN_TIMEOUT_MS * 3 / 1000, env=private.environment())
+        lines = done.stdout.strip().splitlines()
+        answer = json.loads(lines[-1]) if lines else {"error": "no answer; " + done.stderr.strip()[-500:]}
+        if done.returncode != 0 or "error" in answer:
+            raise RuntimeError("phone run at ratio %g: %s" % (ratio, answer.get("error")))
+        if answer["firstPixelsMs"] is None:
+            raise RuntimeError("no board pixels seen")
+        if is_site and not (answer.get("said") or "").startswith("Next:"):
+            raise RuntimeError("the tap on 17 was not taken: the board says %r" % answer.get("said"))
+        tasks, commit_ms = page_tasks(trace, server.url())
     finally:
-        browser.close()
+        private.remove()
+    durations = [d for _, d, _ in tasks]
+    long_tasks = [d for d in durations if d >= 50]
+    longest = max(tasks, key=lambda t: t[1], default=(0, 0, "none"))
+    taps = [d for name, _, d, _ in answer["events"] or []
+            if name in ("pointerdown", "pointerup", "touchstart", "touchend", "click")]
+    return {
+        "first_pixels_ms": answer["firstPixelsMs"],
+        "long_tasks": len(long_tasks),
+        "longest_task_ms": longest[1],
+        "longest_task": "%s at %.0f ms" % (longest[2], longest[0]),
+        "blocking_ms": sum(d - 50 for d in long_tasks),
+        "commit_task_ms": commit_ms,
+        "tap_event_ms": max(taps, default=0),
+    }
 
 
 def run(site, runs, verdict):
@@ -119,20 +146,23 @@ def run(site, runs, verdict):
                 for page in ("bare", "site"):
                     r = one_run(servers[page], ratio, page == "site")
                     print("phone run %d ratio %g %s: %s" % (i + 1, ratio, page, ", ".join(
-                        "%s %.1f" % kv for kv in sorted(r.items()))), flush=True)
+                        ("%s %.1f" if isinstance(v, (int, float)) else "%s %s") % (k, v)
+                        for k, v in sorted(r.items()))), flush=True)
                     results[page].append(r)
 
             def median(page, key):
                 return statistics.median(r[key] for r in results[page])
-            longest = [max(r["longest_task_ms"], r["longest_stall_ms"]) for r in results["site"]]
-            print("ratio %g: longest task or stall: site %s ms, median %.0f (bare %.0f; goal <= %d): %s" % (
-                ratio, " ".join("%.0f" % v for v in longest), statistics.median(longest),
-                statistics.median(max(r["longest_task_ms"], r["longest_stall_ms"]) for r in results["bare"]),
-                LONGEST_TASK_GOAL_MS,
-                verdict(max(longest) <= LONGEST_TASK_GOAL_MS, "phone longest task at %g" % ratio)))
-            print("  long tasks: site median %d, blocking %.0f ms; tap's event: median %.0f ms, most %.0f "
-                  "(goal <= %d): %s; first board pixels: site %.0f ms, bare %.0f ms" % (
-                      median("site", "long_tasks"), median("site", "blocking_ms"),
+            longest = [r["longest_task_ms"] for r in results["site"]]
+            print("ratio %g: longest task after the navigation's commit: site %s ms, median %.0f "
+                  "(bare %.0f; goal <= %d): %s" % (
+                      ratio, " ".join("%.0f" % v for v in longest), statistics.median(longest),
+                      median("bare", "longest_task_ms"), LONGEST_TASK_GOAL_MS,
+                      verdict(max(longest) <= LONGEST_TASK_GOAL_MS, "phone longest task at %g" % ratio)))
+            print("  the commit's own task: site median %.0f ms, bare %.0f ms; long tasks: site median %d, "
+                  "blocking %.0f ms" % (median("site", "commit_task_ms"), median("bare", "commit_task_ms"),
+                                        median("site", "long_tasks"), median("site", "blocking_ms")))
+            print("  tap's event: median %.0f ms, most %.0f (goal <= %d): %s; first board pixels: site %.0f ms, "
+                  "bare %.0f ms" % (
                       median("site", "tap_event_ms"), max(r["tap_event_ms"] for r in results["site"]),
                       TAP_EVENT_GOAL_MS,
                       verdict(max(r["tap_event_ms"] for r in results["site"]) <= TAP_EVENT_GOAL_MS,

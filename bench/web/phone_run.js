@@ -1,0 +1,114 @@
+// One run of the web benchmark's phone section (phone_web.py): Chromium as
+// a slow phone shows a page, driven with puppeteer-core, with a trace of
+// every task of the page's main thread. The page cannot see its tasks as
+// well itself: the Long Tasks API leaves out those that are not the page's
+// own to Chromium (the one in which a module's instantiation comes back),
+// and a chain of zero timeouts takes tasks queued one after another for one.
+//
+// usage: node phone_run.js NODE_MODULES_FOLDER < RUN.json
+//
+// RUN.json: {"chromium", "profile", "env", "url", "ratio", "viewport":
+// [w, h], "cpuSlowdown", "scripts", "trace", "waitArt", "tap": [x, y] or
+// null (board pixels), "afterTapMs", "timeoutMs"}. Writes the trace to
+// "trace" and prints one JSON line: {"firstPixelsMs", "events", "said"}
+// (from the page's window.__probe and window.__tasks, and what its live
+// region says last), or {"error"}. Exits 1 on an error.
+"use strict";
+
+const path = require("path");
+
+const modules = process.argv[2];
+if (!modules) {
+  process.stderr.write("usage: phone_run.js NODE_MODULES_FOLDER < RUN.json\n");
+  process.exit(2);
+}
+const puppeteer = require(path.join(modules, "puppeteer-core"));
+
+function readStdin() {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    process.stdin.setEncoding("utf8");
+    process.stdin.on("data", (chunk) => (text += chunk));
+    process.stdin.on("end", () => resolve(text));
+    process.stdin.on("error", reject);
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The trace covers what a page-load audit's does: every task of the
+// renderer's main thread, with what the page's scripts and timers ran.
+const TRACE_CATEGORIES = ["toplevel", "devtools.timeline"];
+
+async function run(config, browserBox) {
+  const browser = await puppeteer.launch({
+    executablePath: config.chromium,
+    headless: false,
+    env: config.env,
+    defaultViewport: null,
+    protocolTimeout: config.timeoutMs,
+    args: [
+      "--user-data-dir=" + config.profile,
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--no-first-run", "--no-default-browser-check", "--disable-quic",
+      "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
+      "--password-store=basic", "--use-mock-keychain", "--disable-dev-shm-usage",
+      "--force-device-scale-factor=" + config.ratio,
+      "--window-size=800,900",
+      ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : []),
+    ],
+  });
+  browserBox.browser = browser;
+  const [page] = await browser.pages();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Emulation.setDeviceMetricsOverride", {
+    width: config.viewport[0], height: config.viewport[1], deviceScaleFactor: 0, mobile: true });
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: config.cpuSlowdown });
+  for (const script of config.scripts) await page.evaluateOnNewDocument(script);
+  await page.tracing.start({ path: config.trace, categories: TRACE_CATEGORIES });
+  await page.goto(config.url, { waitUntil: "load", timeout: config.timeoutMs });
+  const waitFor = (test, ...args) => page.waitForFunction(test, { timeout: config.timeoutMs, polling: 50 }, ...args);
+  await waitFor(() => window.__probe && window.__probe.onScreen !== null);
+  if (config.waitArt) await waitFor(() => document.documentElement.dataset.boardArt === "2x");
+  await sleep(1000);
+  if (config.tap) {
+    const box = await page.evaluate(() => {
+      const b = document.getElementById("board").getBoundingClientRect();
+      return [b.left, b.top, b.width, b.height];
+    });
+    const point = { x: box[0] + (config.tap[0] * box[2]) / 441, y: box[1] + (config.tap[1] * box[3]) / 226 };
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await sleep(config.afterTapMs);
+  }
+  const seen = await page.evaluate(() => {
+    const status = document.getElementById("board-status");
+    return { probe: window.__probe.onScreen, tasks: window.__tasks, said: status ? status.textContent : null };
+  });
+  await page.tracing.stop();
+  return { firstPixelsMs: seen.probe, events: seen.tasks ? seen.tasks.events : null, said: seen.said };
+}
+
+(async () => {
+  const config = JSON.parse(await readStdin());
+  const box = { browser: null };
+  // Every wait is bounded by the run's own: past it, the browser this
+  // script started is ended, and the run fails.
+  const deadline = setTimeout(() => {
+    process.stdout.write(JSON.stringify({ error: "the run took longer than " + config.timeoutMs * 2 + " ms" }) + "\n");
+    if (box.browser && box.browser.process()) box.browser.process().kill("SIGKILL");
+    process.exit(1);
+  }, config.timeoutMs * 2);
+  let status = 0;
+  try {
+    process.stdout.write(JSON.stringify(await run(config, box)) + "\n");
+  } catch (error) {
+    process.stdout.write(JSON.stringify({ error: String(error && error.stack ? error.stack : error) }) + "\n");
+    status = 1;
+  } finally {
+    if (box.browser) await box.browser.close().catch(() => {});
+    clearTimeout(deadline);
+  }
+  process.exit(status);
+})();
