@@ -135,18 +135,31 @@
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
-  // Asked for only once the page's first frame is out: a request that
-  // starts before it competes with the page's own for a phone's
+  // Asked for only once the page's first paint is on screen: a request
+  // that starts before it competes with the page's own for a phone's
   // bandwidth, and holds up what a page-load audit counts as its largest
-  // paint, though the board needs the file only after the program.
+  // paint, though the board needs the file only after the program. The
+  // frame's callbacks come before its paint is shown, so the paint's own
+  // timing entry is waited for where the browser gives one.
   let framed = false;
   let artWanted = false;
-  requestAnimationFrame(() =>
-    setTimeout(() => {
-      framed = true;
-      if (artWanted) fetchArt();
-    }, 0),
-  );
+  function onFirstPaint(then) {
+    const types = typeof PerformanceObserver === "function" ? PerformanceObserver.supportedEntryTypes || [] : [];
+    if (!types.includes("paint")) {
+      requestAnimationFrame(() => setTimeout(then, 0));
+      return;
+    }
+    const observer = new PerformanceObserver((list) => {
+      if (!list.getEntriesByName("first-contentful-paint").length) return;
+      observer.disconnect();
+      setTimeout(then, 0);
+    });
+    observer.observe({ type: "paint", buffered: true });
+  }
+  onFirstPaint(() => {
+    framed = true;
+    if (artWanted) fetchArt();
+  });
 
   function fetchArt() {
     if (art !== null) return;
