@@ -326,7 +326,7 @@
       if (scale > 1) fetchArt();
     },
     scale: 1,
-    // The program is in, before main() runs: art already fetched goes in
+    // The program is in, before it starts: art already fetched goes in
     // first, so that the first frame is drawn with it.
     runtimeReady() {
       runtimeReady = true;
@@ -362,7 +362,7 @@
     onStartFailure() {},
     startTurns() {
       turnsStarted = true;
-      // After main() has returned, not inside it.
+      // After the program's start has returned, in a task of its own.
       setTimeout(turn, 0);
     },
 

@@ -37,8 +37,8 @@ extern "C" {
 // Runs turns until the queued input is taken, then tells the page when the
 // next turn is due: monotonic milliseconds, 0 for at once, -1 for none, or
 // -2 when the board could not be shown and the page stops.
-// On a slow phone's main thread each step is a task of its own: main()
-// creates the board, the first turn shows it (its scale and framebuffers),
+// On a slow phone's main thread each step is a task of its own: the
+// program's start creates the board, the first turn shows it (its scale and framebuffers),
 // the turns after paint it a few rows each, and the one after a paint tells
 // assistive technology what changed, so that the task of a tap ends with
 // the tap's own paint.
