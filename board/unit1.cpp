@@ -61,9 +61,11 @@ std::string lit_tile_file(int number) { return "tile_lit_" + std::to_string(numb
 #define MORVANE_CROSSED_TILE_MEMBER(N) &TMorvane_3::Image##N,
 #define MORVANE_LIT_TILE_MEMBER(N) &TMorvane_3::Num_##N,
 #define MORVANE_TILE_CLICK(N) &TMorvane_3::Num_##N##Click,
-constexpr fw::TImage* TMorvane_3::*crossed_tile_member[] = { MORVANE_NUMBERS(MORVANE_CROSSED_TILE_MEMBER) };
-constexpr fw::TImage* TMorvane_3::*lit_tile_member[] = { MORVANE_NUMBERS(MORVANE_LIT_TILE_MEMBER) };
-constexpr void (TMorvane_3::*tile_click[])(fw::TObject*) = { MORVANE_NUMBERS(MORVANE_TILE_CLICK) };
+using TileMember = fw::TImage* TMorvane_3::*;
+using TileClick = void (TMorvane_3::*)(fw::TObject*);
+constexpr TileMember crossed_tile_member[] = { MORVANE_NUMBERS(MORVANE_CROSSED_TILE_MEMBER) };
+constexpr TileMember lit_tile_member[] = { MORVANE_NUMBERS(MORVANE_LIT_TILE_MEMBER) };
+constexpr TileClick tile_click[] = { MORVANE_NUMBERS(MORVANE_TILE_CLICK) };
 #undef MORVANE_CROSSED_TILE_MEMBER
 #undef MORVANE_LIT_TILE_MEMBER
 #undef MORVANE_TILE_CLICK
