@@ -38,8 +38,10 @@ set(MORVANE_WEB_LINK_OPTIONS
     -sMALLOC=emmalloc
     -sDYNAMIC_EXECUTION=0 # no eval: the page's Content-Security-Policy allows none
     -sTEXTDECODER=2
-    -sSUPPORT_LONGJMP=0
-    -sSTRICT_JS=1) # it ends page.js, whose first script asks for strict mode
+    -sSUPPORT_LONGJMP=0)
+# Strict mode needs no -sSTRICT_JS (which newer Emscripten refuses with
+# MODULARIZE): the program's JavaScript ends page.js, whose first script's
+# "use strict" covers the whole file.
 
 # The page itself is written apart, once the files it names are in: it asks
 # for each by its contents' version (cmake/stamp_versions.cmake).

@@ -63,6 +63,9 @@ for (const name of ["morvane.wasm", "art-2x.bin", "manifest.webmanifest"]) {
   for (const reference of references) checkReference("page.js", reference);
 }
 check(!/@version:/.test(html + scripts), "a version left unstamped");
+// One directive at its head makes the whole file strict, the program's own
+// JavaScript at its end included.
+check(/^"use strict";/.test(scripts), "page.js does not begin in strict mode");
 
 // --- the manifest and its icons ---
 let manifest = {};
