@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -111,6 +112,11 @@ TEST(ErrorBox, IsModalAboveTheFormAndOkEnterEscapeOrItsCloseBoxDismissIt)
         Rgb const form_grey { 128, 128, 128 };
         auto form_shows_there = [&] { return x.grab({ client.x + 240, client.y + 80, 1, 1 }).pixels[0] == form_grey; };
         EXPECT_TRUE(wait_for(form_shows_there, 3s)) << "the form is not drawn again where the box was";
+        // The form drops a click stamped in the dismissal's millisecond or
+        // before, as one the window manager held while the box was up and
+        // let through late; a person's next click comes later than that.
+        // The server's stamps are milliseconds: 2 ms on, this one's is later.
+        std::this_thread::sleep_for(2ms);
         click_counter();
         ++clicks;
         EXPECT_TRUE(wait_for([&] { return clicks_seen(program) == clicks; }, 3s))
