@@ -38,10 +38,10 @@ extern "C" {
 // next turn is due: monotonic milliseconds, 0 for at once, -1 for none, or
 // -2 when the board could not be shown and the page stops.
 // On a slow phone's main thread each step is a task of its own: the
-// program's start creates the board, the first turn shows it (its scale and framebuffers),
-// the turns after paint it a few rows each, and the one after a paint tells
-// assistive technology what changed, so that the task of a tap ends with
-// the tap's own paint.
+// program's start creates the board, the first turn shows it (its scale
+// and framebuffers), the turns after paint it a few rows each, and the one
+// after a paint tells assistive technology what changed, so that the task
+// of a tap ends with the tap's own paint.
 EMSCRIPTEN_KEEPALIVE double morvane_turn()
 {
     using fw::web::running_application;
