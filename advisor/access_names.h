@@ -1,6 +1,6 @@
 // What a listener hears of the board: the words for its tiles, its button
-// and what it shows, and when it will not take a click (the busy rule).
-// Only the web page tells assistive technology; the desktop windows do not.
+// and what it shows, and when it will not take a click (the busy rule). The
+// keyboard finds a tile by its number in these words.
 #pragma once
 
 #include "board/unit1.h"

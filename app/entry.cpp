@@ -45,6 +45,8 @@ int run_morvane(fw::Backend& backend)
         status = start_guarded(application, [&application] {
             application.Initialize();
             application.CreateForm(Morvane_3);
+            // The keyboard finds the tiles by their words.
+            advisor::name_for_listeners(*Morvane_3);
             application.Run();
         });
     }
@@ -58,7 +60,6 @@ std::unique_ptr<fw::TApplication> create_morvane(fw::Backend& backend)
     int status = start_guarded(*application, [&application] {
         application->Initialize();
         application->CreateForm(Morvane_3);
-        // A page tells assistive technology of the board.
         advisor::name_for_listeners(*Morvane_3);
     });
     if (status == 0)

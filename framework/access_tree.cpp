@@ -2,6 +2,8 @@
 
 #include "framework/form.h"
 
+#include <algorithm>
+
 namespace fw {
 
 namespace {
@@ -31,6 +33,8 @@ bool AccessTree::Update()
 {
     bool ignoring = m_form.IgnoresInput && m_form.IgnoresInput();
     bool changed = !m_read_once;
+    m_announcement.clear();
+    PlaceCells();
     for (std::size_t i = 0; i < m_controls.size(); ++i) {
         TControl const& control = *m_controls[i];
         AccessNode& read = m_read;
@@ -39,6 +43,12 @@ bool AccessTree::Update()
         read.bounds = control.BoundsRect();
         // Shown where the client area shows it: the form's hidden captions lie below it.
         read.shown = control.Visible() && !read.bounds.intersected(m_form.ClientRect()).empty();
+        read.enabled = read.shown && control.Enabled();
+        read.row = read.column = -1;
+        if (read.role == TAccessRole::Cell) {
+            read.row = static_cast<int>(std::ranges::lower_bound(m_tops, read.bounds.top) - m_tops.begin());
+            read.column = static_cast<int>(std::ranges::lower_bound(m_lefts, read.bounds.left) - m_lefts.begin());
+        }
         Point middle { read.bounds.left + read.bounds.width / 2, read.bounds.top + read.bounds.height / 2 };
         read.available = read.shown && !ignoring && control.OnClick && m_form.ControlAt(middle) == &control;
 
@@ -56,6 +66,23 @@ bool AccessTree::Update()
     }
     m_read_once = true;
     return changed;
+}
+
+// The distinct tops and left edges of the cells, in order.
+void AccessTree::PlaceCells()
+{
+    m_tops.clear();
+    m_lefts.clear();
+    for (TControl const* control : m_controls) {
+        if (control->AccessRole != TAccessRole::Cell)
+            continue;
+        m_tops.push_back(control->Top());
+        m_lefts.push_back(control->Left());
+    }
+    for (auto* edges : { &m_tops, &m_lefts }) {
+        std::ranges::sort(*edges);
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
 }
 
 std::string AccessTree::TakeAnnouncement()

@@ -63,6 +63,9 @@ void TApplication::Dispatch(InputEvent const& event)
     case InputEvent::Kind::Leave: form.MouseLeave(); break;
     case InputEvent::Kind::CloseRequest: Terminate(); break;
     case InputEvent::Kind::Expose: form.PresentAll(); break;
+    case InputEvent::Kind::Key: form.KeyDown(event.key); break;
+    case InputEvent::Kind::FocusIn: form.WindowFocusChanged(true); break;
+    case InputEvent::Kind::FocusOut: form.WindowFocusChanged(false); break;
     case InputEvent::Kind::ScaleChanged:
         // Painted anew at the next paint of this turn; state, timers and
         // their deadlines are the form's and stay as they are. A scale the

@@ -5,6 +5,7 @@
 
 #include "framework/framebuffer.h"
 #include "framework/geometry.h"
+#include "framework/keys.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,9 +31,13 @@ struct InputEvent {
         CloseRequest, // close box, window menu, Alt+F4, window manager
         Expose,       // the window system lost the window's pixels
         ScaleChanged, // the window's device scale changed: scale() has the new one
+        Key,          // a key went down (or repeats): `key`
+        FocusIn,      // the window took the keyboard focus
+        FocusOut,     // the window lost it
     };
     Kind kind = Kind::Move;
     Point at {}; // in device pixels, from the client area's top-left corner
+    KeyStroke key {};
 };
 
 class Backend {
@@ -69,6 +74,9 @@ public:
     // whole new board over several turns.
     virtual int paint_rows_per_turn() const { return 0; }
     virtual void set_cursor(TCursor cursor) = 0;
+    // The platform shows the keyboard focus itself (a page's focused
+    // element): the form draws no ring of its own.
+    virtual bool shows_focus_itself() const { return false; }
     // The modal error box: the message, an error icon and OK.
     virtual void show_error(std::string_view title, std::string_view message) = 0;
 };

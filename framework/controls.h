@@ -25,8 +25,8 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-// What assistive technology is told a control is. Only the web page tells
-// it (its accessible layer over the canvas); the desktop backends do not.
+// What assistive technology is told a control is, and what the keyboard
+// moves across: cells and buttons take the focus.
 enum class TAccessRole {
     None,   // not told of
     Cell,   // one of the form's grid of like controls, taken by a click at its middle

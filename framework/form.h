@@ -10,11 +10,13 @@
 // resampled to the device's pixels with an area filter before it is shown.
 #pragma once
 
+#include "framework/access_tree.h"
 #include "framework/area_scaler.h"
 #include "framework/backend.h"
 #include "framework/controls.h"
 #include "framework/dirty_region.h"
 #include "framework/framebuffer.h"
+#include "framework/keyboard_model.h"
 #include "framework/timer.h"
 
 #include <cstdint>
@@ -122,6 +124,28 @@ public:
     void MouseMove(Point at);
     void MouseLeave();
 
+    // --- the keyboard (keyboard_model.h has its rules) ---
+    // A key on the window. Enter and Space take the focused control as a
+    // press and release at its middle, through the pointer's own path, and
+    // the pointer is then where it really is again.
+    void KeyDown(KeyStroke const& stroke);
+    // The window took or lost the keyboard focus.
+    void WindowFocusChanged(bool focused);
+    // The access node that holds the focus (the form's access nodes, in
+    // creation order, as AccessTree numbers them), if any.
+    std::optional<std::size_t> FocusedNode();
+    // Gives node `index` the focus, as a platform's own focus moved there;
+    // false where that node cannot hold it.
+    bool FocusNode(std::size_t index);
+    bool IsTabStop(std::size_t index);
+    // Where the ring around the focused control is drawn, if it is: the
+    // control's rectangle grown by twice focus_ring_width, a black ring
+    // inside a white one. It shows once a key has been used, until the
+    // next pointer press, while the window has the focus, where the screen
+    // does not show the focus itself.
+    std::optional<Rect> FocusRing() const;
+    static constexpr int focus_ring_width = 2;
+
 protected:
     TApplication& Application() const { return m_application; }
 
@@ -138,6 +162,13 @@ private:
     void SettleChanged();
     void UpdateHot();
     void UpdateCursor();
+    void Press(Point at);
+    void Release(Point at);
+    // The tree the keyboard reads, read afresh.
+    AccessTree& KeyboardNodes();
+    void TakeFocused();
+    void UpdateFocusRing();
+    void DrawFocusRing(Canvas const& canvas, Rect const& area) const;
 
     TApplication& m_application;
     Rect m_client {};
@@ -165,6 +196,13 @@ private:
     TControl* m_hot = nullptr;
     bool m_pointer_stale = false;
     TCursor m_shown_cursor = TCursor::crDefault;
+
+    // Made at the first key: a form used by the pointer alone has none.
+    std::unique_ptr<AccessTree> m_access;
+    KeyboardModel m_keyboard;
+    bool m_focus_cues = false; // a key was used since the last pointer press
+    bool m_window_focused = false;
+    std::optional<Rect> m_ring_around; // the focused control's rectangle, while the ring shows
 };
 
 }

@@ -53,6 +53,20 @@ void BoardHarness::click(fw::TControl const& control)
     click_at(control.Left() + control.Width() / 2, control.Top() + control.Height() / 2);
 }
 
+void BoardHarness::key(fw::KeyStroke stroke)
+{
+    fw::InputEvent event { fw::InputEvent::Kind::Key, {} };
+    event.key = stroke;
+    m_backend.inject(event);
+    settle();
+}
+
+void BoardHarness::window_focus(bool focused)
+{
+    m_backend.inject({ focused ? fw::InputEvent::Kind::FocusIn : fw::InputEvent::Kind::FocusOut, {} });
+    settle();
+}
+
 void BoardHarness::advance(std::uint64_t ms)
 {
     fw::headless::run_until(*m_application, m_backend, now_ms() + ms);

@@ -6,6 +6,7 @@
 #include "framework/application.h"
 #include "framework/framebuffer.h"
 #include "framework/headless/headless_backend.h"
+#include "framework/keys.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     void click_at(int x, int y);
     // A click at the middle of the control.
     void click(fw::TControl const& control);
+    // A key on the window, delivered now.
+    void key(fw::KeyStroke stroke);
+    // The window takes or loses the keyboard focus.
+    void window_focus(bool focused);
 
     // Moves time forward by `ms`, deadline to deadline, firing timers and
     // painting exactly as the real loop does.

@@ -1,0 +1,219 @@
+#include "framework/keyboard_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+namespace fw {
+
+namespace {
+
+// The number a cell's words begin with ("17, black": "17"); "" for none.
+std::string_view leading_number(std::string const& name)
+{
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
+        ++digits;
+    return std::string_view(name).substr(0, digits);
+}
+
+}
+
+void KeyboardModel::Arrange(std::span<AccessNode const> nodes)
+{
+    m_cells.clear();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].role == TAccessRole::Cell)
+            m_cells.push_back({ i, nodes[i].row, nodes[i].column });
+    std::ranges::sort(m_cells, [](Cell const& a, Cell const& b) {
+        return std::tie(a.row, a.column, a.node) < std::tie(b.row, b.column, b.node);
+    });
+    if (m_focused && (*m_focused >= nodes.size() || !Holds(nodes[*m_focused])))
+        m_focused.reset();
+    if (m_grid_stop && !CellOf(*m_grid_stop))
+        m_grid_stop.reset();
+    if (!m_grid_stop && !m_cells.empty())
+        m_grid_stop = m_cells.front().node;
+    if (!m_focused) {
+        // The first Tab stop, as a window that opens gives its first control the focus.
+        std::optional<std::size_t> first;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (IsTabStop(nodes, i)) {
+                Rect const& at = nodes[i].bounds;
+                if (!first || std::tie(at.top, at.left) < std::tie(nodes[*first].bounds.top, nodes[*first].bounds.left))
+                    first = i;
+            }
+        m_focused = first;
+    }
+}
+
+// A cell holds the focus also while the board hides it: the focus does not
+// jump away under the user's hands, and a click there is the board's to ignore.
+bool KeyboardModel::Holds(AccessNode const& node) const
+{
+    return node.role == TAccessRole::Cell || (node.role == TAccessRole::Button && node.enabled);
+}
+
+KeyboardModel::Cell const* KeyboardModel::CellOf(std::size_t node) const
+{
+    auto found = std::ranges::find(m_cells, node, &Cell::node);
+    return found == m_cells.end() ? nullptr : &*found;
+}
+
+std::optional<std::size_t> KeyboardModel::Focused(std::span<AccessNode const> nodes)
+{
+    Arrange(nodes);
+    return m_focused;
+}
+
+bool KeyboardModel::IsTabStop(std::span<AccessNode const> nodes, std::size_t index)
+{
+    if (index >= nodes.size())
+        return false;
+    AccessNode const& node = nodes[index];
+    if (node.role == TAccessRole::Cell)
+        return m_grid_stop == index;
+    return node.role == TAccessRole::Button && node.enabled;
+}
+
+// Across: the nearest cell that way in the same row, else the nearest in
+// the nearest row that has one (from the zero's column into the rows beside
+// it). Ties go to the first in reading order.
+std::optional<std::size_t> KeyboardModel::Across(Cell const& from, int step) const
+{
+    auto distance = [&from](Cell const& c) {
+        return std::tuple(c.row != from.row, std::abs(c.column - from.column), std::abs(c.row - from.row));
+    };
+    Cell const* best = nullptr;
+    for (Cell const& c : m_cells)
+        if ((c.column - from.column) * step > 0 && (!best || distance(c) < distance(*best)))
+            best = &c;
+    if (!best)
+        return std::nullopt;
+    return best->node;
+}
+
+// Down and up: the cell of the same column in the next row.
+std::optional<std::size_t> KeyboardModel::Along(Cell const& from, int rows) const
+{
+    for (Cell const& c : m_cells)
+        if (c.column == from.column && c.row == from.row + rows)
+            return c.node;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> KeyboardModel::RowEnd(Cell const& from, bool last) const
+{
+    std::optional<std::size_t> end;
+    for (Cell const& c : m_cells)
+        if (c.row == from.row && (last || !end))
+            end = c.node;
+    return end;
+}
+
+std::optional<std::size_t> KeyboardModel::Tabbed(std::span<AccessNode const> nodes, std::size_t from, bool back) const
+{
+    // The stops in reading order; the grid stands where its first cell lies.
+    std::vector<std::size_t> stops;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if ((nodes[i].role == TAccessRole::Cell && m_grid_stop == i)
+            || (nodes[i].role == TAccessRole::Button && nodes[i].enabled))
+            stops.push_back(i);
+    if (stops.empty())
+        return std::nullopt;
+    auto place = [&](std::size_t i) {
+        Rect const& at = nodes[nodes[i].role == TAccessRole::Cell ? m_cells.front().node : i].bounds;
+        return std::tuple(at.top, at.left, i);
+    };
+    std::ranges::sort(stops, [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    std::size_t stop = nodes[from].role == TAccessRole::Cell && m_grid_stop ? *m_grid_stop : from;
+    auto at = std::ranges::find(stops, stop);
+    if (at == stops.end())
+        return stops.front();
+    std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    index = back ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+    return stops[index];
+}
+
+// One or two digits name a number. A second digit within typing_ms joins the
+// first; where the two name no cell, nothing moves and typing starts afresh.
+std::optional<std::size_t> KeyboardModel::Typed(std::span<AccessNode const> nodes, int digit, std::uint64_t now_ms)
+{
+    bool joins = m_typed.size() == 1 && m_typed_at_ms && now_ms - *m_typed_at_ms < typing_ms;
+    std::string number = joins ? m_typed : std::string();
+    number += static_cast<char>('0' + digit);
+    m_typed_at_ms = now_ms;
+    for (Cell const& c : m_cells)
+        if (leading_number(nodes[c.node].name) == number) {
+            m_typed = number;
+            return c.node;
+        }
+    m_typed.clear();
+    return std::nullopt;
+}
+
+KeyboardModel::Outcome KeyboardModel::Key(std::span<AccessNode const> nodes, KeyStroke const& stroke, std::uint64_t now_ms)
+{
+    Arrange(nodes);
+    Outcome outcome;
+    if (!m_focused)
+        return outcome;
+    std::size_t const from = *m_focused;
+    Cell const* cell = CellOf(from);
+    std::optional<std::size_t> to;
+    outcome.handled = true;
+    switch (stroke.key) {
+    case TKey::None: outcome.handled = false; break;
+    case TKey::Enter:
+    case TKey::Space:
+        // Held down, a key takes the control once.
+        outcome.take = !stroke.repeat;
+        break;
+    case TKey::Tab: to = Tabbed(nodes, from, stroke.shift); break;
+    case TKey::Digit:
+        if (stroke.digit < 0 || stroke.digit > 9 || stroke.ctrl)
+            outcome.handled = false;
+        else
+            to = Typed(nodes, stroke.digit, now_ms);
+        break;
+    case TKey::Left:
+    case TKey::Right:
+        if (cell)
+            to = Across(*cell, stroke.key == TKey::Right ? 1 : -1);
+        break;
+    case TKey::Up:
+    case TKey::Down:
+        if (cell)
+            to = Along(*cell, stroke.key == TKey::Down ? 1 : -1);
+        break;
+    case TKey::Home:
+    case TKey::End: {
+        bool last = stroke.key == TKey::End;
+        if (stroke.ctrl && !m_cells.empty())
+            to = last ? m_cells.back().node : m_cells.front().node;
+        else if (cell)
+            to = RowEnd(*cell, last);
+        break;
+    }
+    }
+    if (to && *to != from) {
+        m_focused = to;
+        if (CellOf(*to))
+            m_grid_stop = to;
+        outcome.moved = true;
+    }
+    return outcome;
+}
+
+bool KeyboardModel::Focus(std::span<AccessNode const> nodes, std::size_t index)
+{
+    Arrange(nodes);
+    if (index >= nodes.size() || !Holds(nodes[index]))
+        return false;
+    m_focused = index;
+    if (CellOf(index))
+        m_grid_stop = index;
+    return true;
+}
+
+}

@@ -1,0 +1,73 @@
+// The keyboard's rules for a form: which control holds the focus, where Tab,
+// the arrow keys, Home, End and typed numbers move it, and which keys take
+// the focused control. Made from the access tree's nodes (their roles,
+// names, places and states); knows no platform and no board.
+//
+//   Tab, Shift+Tab   the next or previous Tab stop, round: the grid of cells
+//                    is one stop, each enabled button another, in reading order
+//   arrows           the next cell that way as the cells lie; at an edge, none
+//   Home, End        the first or last cell of the row; with Ctrl, of the grid
+//   digits           the cell whose number they type: a second digit within
+//                    a second makes a two-digit number
+//   Enter, Space     take the focused control, as a click at its middle would
+#pragma once
+
+#include "framework/access_tree.h"
+#include "framework/keys.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class KeyboardModel {
+public:
+    // A second digit typed within this time makes a two-digit number.
+    static constexpr std::uint64_t typing_ms = 1000;
+
+    struct Outcome {
+        bool handled = false; // the key means something here
+        bool moved = false;   // the focus moved to another node
+        bool take = false;    // the focused control is to take a click
+    };
+
+    // The node that holds the focus: the one last given it, or the first Tab
+    // stop. `nodes` are the tree's, as last read; none where nothing can
+    // hold the focus.
+    std::optional<std::size_t> Focused(std::span<AccessNode const> nodes);
+    // Whether Tab stops at node `index`: the cell that holds the grid's stop,
+    // or an enabled button.
+    bool IsTabStop(std::span<AccessNode const> nodes, std::size_t index);
+
+    Outcome Key(std::span<AccessNode const> nodes, KeyStroke const& stroke, std::uint64_t now_ms);
+    // Gives the focus to node `index` (a platform's own focus moved there):
+    // false, and nothing moves, where that node cannot hold it.
+    bool Focus(std::span<AccessNode const> nodes, std::size_t index);
+
+private:
+    struct Cell {
+        std::size_t node;
+        int row;
+        int column;
+    };
+    void Arrange(std::span<AccessNode const> nodes);
+    bool Holds(AccessNode const& node) const;
+    std::optional<std::size_t> Across(Cell const& from, int step) const;
+    std::optional<std::size_t> Along(Cell const& from, int rows) const;
+    std::optional<std::size_t> RowEnd(Cell const& from, bool last) const;
+    std::optional<std::size_t> Tabbed(std::span<AccessNode const> nodes, std::size_t from, bool back) const;
+    std::optional<std::size_t> Typed(std::span<AccessNode const> nodes, int digit, std::uint64_t now_ms);
+    Cell const* CellOf(std::size_t node) const;
+
+    std::vector<Cell> m_cells; // in reading order: by row, then column
+    std::optional<std::size_t> m_focused;
+    std::optional<std::size_t> m_grid_stop; // the cell Tab comes back to in the grid
+    std::string m_typed;
+    std::optional<std::uint64_t> m_typed_at_ms;
+};
+
+}
