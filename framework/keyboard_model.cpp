@@ -152,7 +152,8 @@ std::optional<std::size_t> KeyboardModel::Typed(std::span<AccessNode const> node
     return std::nullopt;
 }
 
-KeyboardModel::Outcome KeyboardModel::Key(std::span<AccessNode const> nodes, KeyStroke const& stroke, std::uint64_t now_ms)
+KeyboardModel::Outcome KeyboardModel::Key(
+    std::span<AccessNode const> nodes, KeyStroke const& stroke, std::uint64_t now_ms)
 {
     Arrange(nodes);
     Outcome outcome;

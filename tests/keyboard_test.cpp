@@ -185,8 +185,8 @@ KeyedRun run_keys(std::vector<std::string> const& keys, double scale = 1.0)
 }
 
 // The same board with `number` clicked at `clicked_at_ms`, as it is at `end_ms`.
-fw::Framebuffer clicked_screen(std::optional<int> number, std::uint64_t clicked_at_ms, std::uint64_t end_ms,
-    double scale = 1.0)
+fw::Framebuffer clicked_screen(
+    std::optional<int> number, std::uint64_t clicked_at_ms, std::uint64_t end_ms, double scale = 1.0)
 {
     BoardHarness h(1000000000u, true, scale);
     if (number) {

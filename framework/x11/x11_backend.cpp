@@ -1,8 +1,11 @@
 #include "framework/x11/x11_backend.h"
 
 namespace fw::x11 {
-// Named before Xlib's headers come in, whose macro Expose would replace the name.
+// Named before Xlib's headers come in, whose macros Expose, FocusIn and
+// FocusOut would replace the names.
 constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
+constexpr InputEvent::Kind focus_in_kind = InputEvent::Kind::FocusIn;
+constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 }
 
 #include "framework/exception.h"
@@ -11,6 +14,7 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 #include "framework/x11/connection.h"
 #include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
+#include "framework/x11/key_strokes.h"
 #include "framework/x11/pointer_shapes.h"
 #include "framework/x11/top_level.h"
 #include "framework/x11/wait.h"
@@ -19,6 +23,7 @@ constexpr InputEvent::Kind exposed_kind = InputEvent::Kind::Expose;
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <bitset>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -38,16 +43,22 @@ struct X11Backend::State {
     bool stay_on_top = false;
     bool exposed = false; // the window has been on screen: presents reach it
     bool mapped_once = false;
-    std::deque<InputEvent> pending; // close requests that came while the error box was open
+    std::deque<InputEvent> pending; // what the board takes once the error box has gone
     // A window manager may hold a click back (to focus on click) and replay
     // it later: one given while the error box was open can reach the window
     // after the box has gone. Button events from before the box's dismissal
     // are dropped by their server time.
     Time input_blocked_until = CurrentTime;
     bool before_box_dismissed(Time time) const;
+    // Keys held down, and the last release: the server's auto-repeat sends
+    // a release and a press of the same key at the same time for each repeat.
+    std::bitset<256> held;
+    unsigned last_release_keycode = 0;
+    Time last_release_time = CurrentTime;
 
     Display* display() const { return connection.display; }
     bool translate(XEvent& event, InputEvent& out);
+    bool translate_key(XKeyEvent& event, InputEvent& out);
     void first_mapped();
     void undo_minimise();
     void undo_maximise();
@@ -187,6 +198,19 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
             { event.xbutton.x, event.xbutton.y } };
         return true;
     case MotionNotify: out = { InputEvent::Kind::Move, { event.xmotion.x, event.xmotion.y } }; return true;
+    case KeyPress:
+    case KeyRelease: return translate_key(event.xkey, out);
+    case FocusIn:
+    case FocusOut:
+        // A grab's focus changes (the window manager's Alt+Tab, a menu) are
+        // passing; the focus comes back with the ungrab's.
+        if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab || event.xfocus.detail == NotifyPointer
+            || event.xfocus.detail == NotifyInferior)
+            return false;
+        // A key released while another window had the focus is not held.
+        held.reset();
+        out = { event.type == FocusIn ? focus_in_kind : focus_out_kind, {} };
+        return true;
     case EnterNotify:
         // Crossings caused by a grab (the window manager's, on a click to
         // focus) are not the pointer moving.
@@ -231,6 +255,33 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
     }
 }
 
+bool X11Backend::State::translate_key(XKeyEvent& event, InputEvent& out)
+{
+    if (event.keycode >= held.size())
+        return false;
+    if (event.type == KeyRelease) {
+        held.reset(event.keycode);
+        last_release_keycode = event.keycode;
+        last_release_time = event.time;
+        return false;
+    }
+    bool repeat
+        = held.test(event.keycode) || (event.keycode == last_release_keycode && event.time == last_release_time);
+    held.set(event.keycode);
+    // The symbol as the layout gives it with the event's modifiers (Shift,
+    // Num Lock for the keypad, the layout's group).
+    KeySym keysym = NoSymbol;
+    char text[8];
+    XLookupString(&event, text, sizeof text, &keysym, nullptr);
+    auto stroke = stroke_from_keysym(keysym, XLookupKeysym(&event, 0), XLookupKeysym(&event, 1), event.state);
+    if (!stroke)
+        return false;
+    stroke->repeat = repeat;
+    out = { InputEvent::Kind::Key, {} };
+    out.key = *stroke;
+    return true;
+}
+
 void X11Backend::State::board_event_during_error_box(XEvent& event)
 {
     InputEvent translated;
@@ -244,7 +295,9 @@ void X11Backend::State::board_event_during_error_box(XEvent& event)
         break;
     case InputEvent::Kind::CloseRequest:
     case InputEvent::Kind::ScaleChanged:
-        // The board takes the new scale once the box has gone.
+    case focus_in_kind:
+    case focus_out_kind:
+        // The board takes the new scale, and its focus, once the box has gone.
         pending.push_back(translated);
         break;
     default: break; // the board takes no input while the box is open
@@ -317,7 +370,7 @@ void X11Backend::open_window(TForm const& form)
     settings.icon = form.Icon.get();
     settings.icon_2x = m_x->scale > 1.0;
     long const events = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask
-        | LeaveWindowMask | StructureNotifyMask;
+        | LeaveWindowMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
     x.window = create_top_level(x.connection, settings, events);
     // Property changes only from here on: the window's own settings above
     // would each come back as an event to read before the first frame.
