@@ -46,8 +46,10 @@ bool AccessTree::Update()
         read.enabled = read.shown && control.Enabled();
         read.row = read.column = -1;
         if (read.role == TAccessRole::Cell) {
-            read.row = static_cast<int>(std::ranges::lower_bound(m_tops, read.bounds.top) - m_tops.begin());
-            read.column = static_cast<int>(std::ranges::lower_bound(m_lefts, read.bounds.left) - m_lefts.begin());
+            read.row
+                = static_cast<int>(std::lower_bound(m_tops.begin(), m_tops.end(), read.bounds.top) - m_tops.begin());
+            read.column = static_cast<int>(
+                std::lower_bound(m_lefts.begin(), m_lefts.end(), read.bounds.left) - m_lefts.begin());
         }
         Point middle { read.bounds.left + read.bounds.width / 2, read.bounds.top + read.bounds.height / 2 };
         read.available = read.shown && !ignoring && control.OnClick && m_form.ControlAt(middle) == &control;
@@ -79,8 +81,8 @@ void AccessTree::PlaceCells()
         m_tops.push_back(control->Top());
         m_lefts.push_back(control->Left());
     }
-    for (auto* edges : { &m_tops, &m_lefts }) {
-        std::ranges::sort(*edges);
+    for (std::vector<int>* edges : { &m_tops, &m_lefts }) {
+        std::sort(edges->begin(), edges->end());
         edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
     }
 }

@@ -25,7 +25,7 @@ void KeyboardModel::Arrange(std::span<AccessNode const> nodes)
     for (std::size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].role == TAccessRole::Cell)
             m_cells.push_back({ i, nodes[i].row, nodes[i].column });
-    std::ranges::sort(m_cells, [](Cell const& a, Cell const& b) {
+    std::sort(m_cells.begin(), m_cells.end(), [](Cell const& a, Cell const& b) {
         return std::tie(a.row, a.column, a.node) < std::tie(b.row, b.column, b.node);
     });
     if (m_focused && (*m_focused >= nodes.size() || !Holds(nodes[*m_focused])))
@@ -56,7 +56,7 @@ bool KeyboardModel::Holds(AccessNode const& node) const
 
 KeyboardModel::Cell const* KeyboardModel::CellOf(std::size_t node) const
 {
-    auto found = std::ranges::find(m_cells, node, &Cell::node);
+    auto found = std::find_if(m_cells.begin(), m_cells.end(), [node](Cell const& c) { return c.node == node; });
     return found == m_cells.end() ? nullptr : &*found;
 }
 
@@ -125,9 +125,9 @@ std::optional<std::size_t> KeyboardModel::Tabbed(std::span<AccessNode const> nod
         Rect const& at = nodes[nodes[i].role == TAccessRole::Cell ? m_cells.front().node : i].bounds;
         return std::tuple(at.top, at.left, i);
     };
-    std::ranges::sort(stops, [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    std::sort(stops.begin(), stops.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
     std::size_t stop = nodes[from].role == TAccessRole::Cell && m_grid_stop ? *m_grid_stop : from;
-    auto at = std::ranges::find(stops, stop);
+    auto at = std::find(stops.begin(), stops.end(), stop);
     if (at == stops.end())
         return stops.front();
     std::size_t index = static_cast<std::size_t>(at - stops.begin());

@@ -399,11 +399,29 @@
       followers.push([element, moved]);
       canvas.after(element);
     },
+    // A key on the accessible layer (numbered as page_loop.cpp's
+    // morvane_key), taken by a turn at once: the form's keyboard rules
+    // decide what it does. Returns the access node that holds the focus
+    // after it, -1 for none.
+    key(key, digit, shift, ctrl, repeat) {
+      if (!turnsStarted || dialog.open) return -1;
+      Module._morvane_key(key, digit, shift ? 1 : 0, ctrl ? 1 : 0, repeat ? 1 : 0);
+      turn();
+      return Module._morvane_focused_node();
+    },
+    // The access node that holds the form's focus, -1 for none.
+    focusedNode() {
+      return turnsStarted ? Module._morvane_focused_node() : -1;
+    },
+    // The page's focus moved to access node `index`: the form's follows.
+    focusNode(index) {
+      if (turnsStarted) Module._morvane_focus_node(index);
+    },
     // A click at board pixel (x, y), as a pointer gives it: a press and a
     // release there, then the pointer leaves unless a real one rests on the
-    // board. Keys and assistive technology reach the board this way, so that
-    // the board's own rules decide what the click does. Nothing while a
-    // pointer is held on the board or an error message is open.
+    // board. Assistive technology's activations reach the board this way,
+    // so that the board's own rules decide what the click does. Nothing
+    // while a pointer is held on the board or an error message is open.
     clickAt(x, y) {
       if (dialog.open || activePointer !== null) return;
       const scale = canvas.width / BOARD_WIDTH;

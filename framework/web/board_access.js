@@ -3,16 +3,20 @@
 // each placed over the rectangle the board draws it in, so that keyboard
 // focus, screen readers and touch exploration find it there; and a polite
 // live region that says in words what the board has just shown.
-// The C++ core tells it each control's words, place and state after every
-// turn (framework/web/page_access.cpp). It draws nothing on the board and
-// decides nothing: a key or an activation becomes a click at the control's
-// middle (board.clickAt), which the board takes or ignores by its own rules.
+// The C++ core tells it each control's words, place, grid row and column
+// and state after every turn (framework/web/page_access.cpp). It draws
+// nothing on the board and decides nothing: the grid's keys go to the
+// core's keyboard rules (board.key), which say where the focus goes and
+// take the focused tile as a click; an activation by assistive technology
+// becomes a click at the control's middle (board.clickAt). The board takes
+// or ignores either by its own rules.
 "use strict";
 
 (() => {
   const ROLE = { cell: 1, button: 2, status: 3 }; // as page_access.cpp numbers them
-  // A second digit typed within this time makes a two-digit number.
-  const TYPING_MS = 1000;
+  // The keys the core takes, as page_loop.cpp's morvane_key numbers them.
+  const KEY = { Enter: 2, " ": 3, ArrowLeft: 4, ArrowRight: 5, ArrowUp: 6, ArrowDown: 7, Home: 8, End: 9 };
+  const DIGIT = 10;
 
   const board = window.Module.board;
   const canvas = document.getElementById("board");
@@ -32,35 +36,30 @@
   layer.append(grid, region);
 
   let told = []; // the nodes being told, begin() to end()
-  let nodes = []; // as last told: { role, shown, available, left, top, width, height, name }
+  let nodes = []; // as last told: { role, shown, available, tabStop, left, top, width, height, row, column, name }
   let elements = []; // the control of each node; null for a status
   let cells = []; // { element, node, row, column }, in reading order
   let size = { width: 1, height: 1 }; // the board in board pixels
   let current = null; // the cell that holds the grid's one Tab stop
-  let typed = "";
-  let typedAt = -Infinity;
 
   function percent(value, of) {
     return (value * 100) / of + "%";
   }
 
-  function numberOf(cell) {
-    return cell.node.name.split(",")[0];
-  }
-
-  // The controls, made once the first nodes are told: rows and columns come
-  // from the places of the cells as the board lays them out.
+  // The controls, made once the first nodes are told, in the rows and
+  // columns the core gives the cells.
   function build() {
-    const tops = [...new Set(nodes.filter((n) => n.role === ROLE.cell).map((n) => n.top))].sort((a, b) => a - b);
-    const lefts = [...new Set(nodes.filter((n) => n.role === ROLE.cell).map((n) => n.left))].sort((a, b) => a - b);
-    const rows = tops.map(() => {
+    const placed = nodes.filter((n) => n.role === ROLE.cell);
+    const rowCount = Math.max(0, ...placed.map((n) => n.row + 1));
+    const columnCount = Math.max(0, ...placed.map((n) => n.column + 1));
+    const rows = Array.from({ length: rowCount }, () => {
       const row = document.createElement("div");
       row.setAttribute("role", "row");
       return row;
     });
     grid.replaceChildren(...rows);
     grid.setAttribute("aria-rowcount", String(rows.length));
-    grid.setAttribute("aria-colcount", String(lefts.length));
+    grid.setAttribute("aria-colcount", String(columnCount));
     for (const button of layer.querySelectorAll("button")) button.remove();
     cells = [];
     elements = nodes.map((node) => {
@@ -69,10 +68,14 @@
         element.setAttribute("role", "gridcell");
         element.className = "board-control";
         element.tabIndex = -1;
-        const cell = { element, node, row: tops.indexOf(node.top), column: lefts.indexOf(node.left) };
+        const index = nodes.indexOf(node);
+        const cell = { element, node, index, row: node.row, column: node.column };
         element.setAttribute("aria-colindex", String(cell.column + 1));
         element.addEventListener("click", () => activate(cell.node));
-        element.addEventListener("focus", () => holdTabStop(cell));
+        element.addEventListener("focus", () => {
+          holdTabStop(cell);
+          board.focusNode(cell.index);
+        });
         cells.push(cell);
         return element;
       }
@@ -89,7 +92,12 @@
     });
     cells.sort((a, b) => a.row - b.row || a.column - b.column);
     for (const cell of cells) rows[cell.row].append(cell.element);
-    if (cells.length) holdTabStop(cells[0]);
+    const first = cellOf(board.focusedNode()) || cells[0];
+    if (first) holdTabStop(first);
+  }
+
+  function cellOf(index) {
+    return cells.find((c) => c.index === index);
   }
 
   function holdTabStop(cell) {
@@ -108,7 +116,7 @@
     element.setAttribute("aria-label", node.name);
     // The board ignores a click here now: crossed out, disabled, or busy.
     element.setAttribute("aria-disabled", String(!node.available));
-    if (node.role === ROLE.button) element.tabIndex = node.available ? 0 : -1;
+    if (node.role === ROLE.button) element.tabIndex = node.tabStop ? 0 : -1;
   }
 
   function activate(node) {
@@ -121,59 +129,26 @@
     cell.element.focus();
   }
 
-  // The cell `rows` rows down and `columns` columns across from `from`, as
-  // the tiles lie: across, the nearest cell in that direction in the same
-  // row, else in the nearest row that has one (from the zero's column into
-  // the rows beside it); down and up, the cell of the same column.
-  function neighbour(from, rows, columns) {
-    if (columns !== 0) {
-      const ahead = cells.filter((c) => (c.column - from.column) * columns > 0);
-      ahead.sort(
-        (a, b) =>
-          Math.abs(a.column - from.column) - Math.abs(b.column - from.column) ||
-          Math.abs(a.row - from.row) - Math.abs(b.row - from.row),
-      );
-      const sameRow = ahead.find((c) => c.row === from.row);
-      return sameRow || ahead[0];
-    }
-    return cells.find((c) => c.column === from.column && c.row === from.row + rows);
-  }
-
-  function rowEnd(from, last) {
-    const row = cells.filter((c) => c.row === from.row);
-    return last ? row[row.length - 1] : row[0];
-  }
-
-  // One or two digits name a number: the second, within TYPING_MS, joins
-  // the first where the two name a tile, else it starts afresh.
-  function typeDigit(digit, at) {
-    let number = at - typedAt < TYPING_MS ? typed + digit : digit;
-    let cell = cells.find((c) => numberOf(c) === number);
-    if (!cell && number.length > 1) {
-      number = digit;
-      cell = cells.find((c) => numberOf(c) === number);
-    }
-    typed = cell ? number : "";
-    typedAt = at;
-    focusCell(cell);
+  // The number a key types: the key's own character, or on a layout that
+  // puts the digits on the shifted level (AZERTY), the digit key's, as on
+  // the desktops.
+  function digitOf(event) {
+    if (/^[0-9]$/.test(event.key)) return Number(event.key);
+    const code = /^Digit([0-9])$/.exec(event.code || "");
+    return code ? Number(code[1]) : null;
   }
 
   grid.addEventListener("keydown", (event) => {
     const from = cells.find((c) => c.element === event.target);
     if (!from || event.altKey || event.metaKey) return;
-    const key = event.key;
-    if (key === "Enter" || key === " ") {
-      if (!event.repeat) activate(from.node);
-    } else if (/^[0-9]$/.test(key) && !event.ctrlKey) {
-      typeDigit(key, event.timeStamp);
-    } else if (key === "ArrowRight") focusCell(neighbour(from, 0, 1));
-    else if (key === "ArrowLeft") focusCell(neighbour(from, 0, -1));
-    else if (key === "ArrowDown") focusCell(neighbour(from, 1, 0));
-    else if (key === "ArrowUp") focusCell(neighbour(from, -1, 0));
-    else if (key === "Home") focusCell(event.ctrlKey ? cells[0] : rowEnd(from, false));
-    else if (key === "End") focusCell(event.ctrlKey ? cells[cells.length - 1] : rowEnd(from, true));
-    else return;
+    const digit = digitOf(event);
+    if (digit !== null && event.ctrlKey) return; // the browser's: Ctrl+1 picks a tab
+    const key = digit !== null ? DIGIT : KEY[event.key];
+    if (!key) return; // Tab and the rest are the browser's
     event.preventDefault();
+    const focused = board.key(key, digit || 0, event.shiftKey, event.ctrlKey, event.repeat);
+    const cell = cellOf(focused);
+    if (cell && cell !== from) focusCell(cell);
   });
 
   // Over the canvas, wherever it is laid out in the document that holds it.

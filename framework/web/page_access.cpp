@@ -16,11 +16,11 @@ EM_JS_DEPS(morvane_page_access, "$UTF8ToString");
 EM_JS(void, js_access_begin, (int count, int client_width, int client_height), {
     if (Module.boardAccess) Module.boardAccess.begin(count, client_width, client_height);
 });
-EM_JS(void, js_access_node, (int index, int role, int shown, int available, int left, int top, int width, int height,
-                             char const* name, int name_length), {
+EM_JS(void, js_access_node, (int index, int role, int shown, int available, int tab_stop, int left, int top,
+                             int width, int height, int row, int column, char const* name, int name_length), {
     if (Module.boardAccess)
-        Module.boardAccess.node(index, { role, shown: shown !== 0, available: available !== 0,
-                                         left, top, width, height, name: UTF8ToString(name, name_length) });
+        Module.boardAccess.node(index, { role, shown: shown !== 0, available: available !== 0, tabStop: tab_stop !== 0,
+                                         left, top, width, height, row, column, name: UTF8ToString(name, name_length) });
 });
 EM_JS(void, js_access_end, (), { if (Module.boardAccess) Module.boardAccess.end(); });
 EM_JS(void, js_access_say, (char const* text, int length), {
@@ -54,7 +54,7 @@ void forget_page_access()
     told_form = nullptr;
 }
 
-void tell_page_access(TForm const& form)
+void tell_page_access(TForm& form)
 {
     if (told_form != &form || !tree) {
         tree = std::make_unique<AccessTree>(form);
@@ -65,9 +65,12 @@ void tell_page_access(TForm const& form)
         js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             AccessNode const& node = nodes[i];
+            // A cell's Tab stop is the page's to move (the grid's roving
+            // focus); a button is one where the keyboard rules say so.
+            bool tab_stop = node.role == TAccessRole::Button && form.IsTabStop(i);
             js_access_node(static_cast<int>(i), role_number(node.role), node.shown ? 1 : 0, node.available ? 1 : 0,
-                node.bounds.left, node.bounds.top, node.bounds.width, node.bounds.height, node.name.data(),
-                static_cast<int>(node.name.size()));
+                tab_stop ? 1 : 0, node.bounds.left, node.bounds.top, node.bounds.width, node.bounds.height, node.row,
+                node.column, node.name.data(), static_cast<int>(node.name.size()));
         }
         js_access_end();
     }

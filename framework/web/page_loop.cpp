@@ -82,6 +82,43 @@ EMSCRIPTEN_KEEPALIVE void morvane_input(int kind, int x, int y)
     fw::web::running_backend->queue_input({ kinds[kind], { x, y } });
 }
 
+// A key on the board's accessible layer, numbered as board_access.js
+// numbers them: 1 Tab, 2 Enter, 3 Space, 4 left, 5 right, 6 up, 7 down,
+// 8 Home, 9 End, 10 a digit (`digit`). The form's keyboard rules move its
+// focus; the page then asks where it went (morvane_focused_node).
+EMSCRIPTEN_KEEPALIVE void morvane_key(int key, int digit, int shift, int ctrl, int repeat)
+{
+    using fw::TKey;
+    static TKey const keys[] = { TKey::None, TKey::Tab, TKey::Enter, TKey::Space, TKey::Left, TKey::Right, TKey::Up,
+        TKey::Down, TKey::Home, TKey::End, TKey::Digit };
+    if (!fw::web::running_backend || key <= 0 || key >= static_cast<int>(std::size(keys)) || digit < 0 || digit > 9)
+        return;
+    fw::InputEvent event { fw::InputEvent::Kind::Key, {} };
+    event.key = { keys[key], digit, shift != 0, ctrl != 0, repeat != 0 };
+    fw::web::running_backend->queue_input(event);
+}
+
+// The access node that holds the form's keyboard focus, as page_access.cpp
+// numbers the nodes; -1 for none.
+EMSCRIPTEN_KEEPALIVE int morvane_focused_node()
+{
+    using fw::web::running_application;
+    if (!running_application || !running_application->MainForm())
+        return -1;
+    auto node = running_application->MainForm()->FocusedNode();
+    return node ? static_cast<int>(*node) : -1;
+}
+
+// The page's focus moved to node `index` (Tab, a screen reader): the form's
+// focus follows. Returns 1 where it did.
+EMSCRIPTEN_KEEPALIVE int morvane_focus_node(int index)
+{
+    using fw::web::running_application;
+    if (!running_application || !running_application->MainForm() || index < 0)
+        return 0;
+    return running_application->MainForm()->FocusNode(static_cast<std::size_t>(index)) ? 1 : 0;
+}
+
 // The page measured the board's canvas anew (see WebBackend::measured);
 // the next turn takes a new scale.
 EMSCRIPTEN_KEEPALIVE void morvane_measured(int board_width, int device_width, double css_scale)

@@ -46,6 +46,9 @@ public:
     int paint_rows_per_turn() const override { return m_paint_rows; }
     static constexpr int paint_pixels_per_turn = 64000;
     void set_cursor(TCursor cursor) override;
+    // The page's accessible layer shows the focus on its own elements
+    // (board_access.js, page.css): the canvas draws no ring.
+    bool shows_focus_itself() const override { return true; }
     void show_error(std::string_view title, std::string_view message) override;
 
     // How many rectangles have reached the canvas so far.

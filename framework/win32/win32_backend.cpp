@@ -421,6 +421,25 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         m_tracking_leave = false;
         m_input.push({ InputEvent::Kind::Leave, {} });
         return 0;
+    case WM_KEYDOWN: {
+        KeyState state { GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0 };
+        if (auto stroke = m_keys.key_down(wparam, state, (lparam & (LPARAM { 1 } << 30)) != 0)) {
+            InputEvent event { InputEvent::Kind::Key, {} };
+            event.key = *stroke;
+            m_input.push(event);
+            return 0;
+        }
+        break;
+    }
+    case WM_CHAR:
+        if (auto stroke = m_keys.character(wparam, (lparam & (LPARAM { 1 } << 30)) != 0)) {
+            InputEvent event { InputEvent::Kind::Key, {} };
+            event.key = *stroke;
+            m_input.push(event);
+        }
+        return 0;
+    case WM_SETFOCUS: m_input.push({ InputEvent::Kind::FocusIn, {} }); return 0;
+    case WM_KILLFOCUS: m_input.push({ InputEvent::Kind::FocusOut, {} }); return 0;
     case WM_SETCURSOR:
         // Ours in the client area only; the frame keeps the system's sizing
         // and arrow cursors.

@@ -8,6 +8,7 @@
 #include "framework/win32/dib_surface.h"
 #include "framework/win32/display_scale.h"
 #include "framework/win32/input_queue.h"
+#include "framework/win32/key_strokes.h"
 #include "framework/win32/message_pump.h"
 
 #include <windows.h>
@@ -73,6 +74,7 @@ private:
     HCURSOR m_hand = nullptr;
     HICON m_icon = nullptr; // made from the form's picture when the program has no icon resource
     DibSurface m_surface;
+    KeyStrokes m_keys;
     InputQueue m_input;
     MessagePump m_pump { m_input, *this };
 };

@@ -92,6 +92,57 @@ class Keyboard(AccessCase):
         self.assertEqual(mw.canvas_picture(driver).differences(expected), [], "moving the focus draws nothing")
 
 
+def key_cases():
+    """The board's key cases that run on a page, from the list the headless
+    form runs too (tests/keyboard_cases.txt): (name, keys, focus, entered)."""
+    path = os.path.join(os.environ["MORVANE_SOURCE"], "tests", "keyboard_cases.txt")
+    cases = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            name, keys, focus, entered, where = [field.strip() for field in line.split("|")]
+            if where == "all":
+                cases.append((name, keys.split(), int(focus), None if entered == "-" else int(entered)))
+    return cases
+
+
+# The list's key names as puppeteer names the keys.
+PAGE_KEYS = {"Left": "ArrowLeft", "Right": "ArrowRight", "Up": "ArrowUp", "Down": "ArrowDown", "Space": " ",
+             "C-Home": "Control+Home", "C-End": "Control+End"}
+
+
+class KeyCases(AccessCase):
+    """Each case of the list from a board just started: the focus where the
+    list says, and the number entered, as the canvas shows it."""
+
+    def test_the_board_takes_each_case_of_the_keyboard_list(self):
+        cases = key_cases()
+        self.assertTrue(cases)
+        driver = self.open(scripts=[mw.pinned_date_script(mw.PINNED_SECOND)])
+        reader = mw.BoardReader(lambda: mw.canvas_picture(driver))
+        for name, keys, focus, entered in cases:
+            with self.subTest(name):
+                driver.get(self.server.url())
+                self.assertEqual(mw.wait_running(driver), "running")
+                self.wait_layer()
+                for key in keys:
+                    if key == "pause":
+                        time.sleep(1.5)
+                    else:
+                        mw.press_keys(driver, [PAGE_KEYS.get(key, key)])
+                focused = driver.execute_script(FOCUSED)
+                self.assertTrue(focused, "a cell holds the focus")
+                self.assertEqual(focused[0].split(",")[0], str(focus))
+                if entered is None:
+                    time.sleep(0.3)  # a spin taken would show by now
+                    look = reader.look()
+                    self.assertTrue(look.all_lit(), "nothing entered; the board shows: %r" % look)
+                else:
+                    look, seen = reader.wait_look(lambda l: l.only_lit(entered), 2)
+                    self.assertTrue(seen, "%d entered; the board shows: %r" % (entered, look))
+
+
 class AccessibilityTree(AccessCase):
     """Chromium's accessibility tree, as a screen reader reads it."""
 

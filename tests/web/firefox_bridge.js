@@ -107,7 +107,14 @@ const actions = {
   // Real key presses, one after another, each named as puppeteer names it
   // ("Tab", "ArrowDown", "Enter", "2").
   async keys(request) {
-    for (const key of request.keys) await current.keyboard.press(key);
+    for (const name of request.keys) {
+      // "Control+Home": the key with Ctrl held.
+      const held = name.length > 1 && name.includes("+") ? name.split("+") : [name];
+      const key = held.pop();
+      for (const modifier of held) await current.keyboard.down(modifier);
+      await current.keyboard.press(key);
+      for (const modifier of held.reverse()) await current.keyboard.up(modifier);
+    }
     return null;
   },
   // A real click in the middle of the element, as a user's: it counts as a

@@ -734,14 +734,21 @@ _SELENIUM_KEYS = {"Tab": "\ue004", "Enter": "\ue007", " ": " ", "ArrowLeft": "\u
 
 def press_keys(driver, keys):
     """Real key presses in the current window, one after another, each named
-    as puppeteer names it: "Tab", "ArrowDown", "Enter", " ", "2"."""
+    as puppeteer names it: "Tab", "ArrowDown", "Enter", " ", "2", and
+    "Control+Home" for a key with Ctrl held."""
     if isinstance(driver, FirefoxDriver):
         driver.keys(keys)
         return
     from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
     chain = ActionChains(driver)
     for key in keys:
+        modifier, _, key = key.rpartition("+") if len(key) > 1 else ("", "", key)
+        if modifier:
+            chain.key_down(Keys.CONTROL)
         chain.send_keys(_SELENIUM_KEYS.get(key, key))
+        if modifier:
+            chain.key_up(Keys.CONTROL)
     chain.perform()
 
 

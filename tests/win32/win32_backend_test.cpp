@@ -155,7 +155,10 @@ TEST_F(Win32Board, WindowMessagesBecomeTheFrameworksInput)
         LPARAM lparam;
         std::optional<Kind> expected;
         fw::Point at;
+        fw::KeyStroke key {};
     };
+    using fw::TKey;
+    LPARAM const held = LPARAM { 1 } << 30; // the key was down already: an auto-repeat
     Case const cases[] = {
         { "left button down", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(17, 95), Kind::Press, { 17, 95 } },
         { "left button up", WM_LBUTTONUP, 0, MAKELPARAM(18, 96), Kind::Release, { 18, 96 } },
@@ -166,6 +169,18 @@ TEST_F(Win32Board, WindowMessagesBecomeTheFrameworksInput)
         { "the session ends", WM_ENDSESSION, TRUE, 0, Kind::CloseRequest, {} },
         { "the session goes on after all", WM_ENDSESSION, FALSE, 0, std::nullopt, {} },
         { "right button down", WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(17, 95), std::nullopt, {} },
+        { "Tab", WM_KEYDOWN, VK_TAB, 1, Kind::Key, {}, { TKey::Tab } },
+        { "Enter, or the keypad's", WM_KEYDOWN, VK_RETURN, 1, Kind::Key, {}, { TKey::Enter } },
+        { "Enter held down", WM_KEYDOWN, VK_RETURN, 1 | held, Kind::Key, {}, { TKey::Enter, 0, false, false, true } },
+        { "the keypad's 1 without Num Lock", WM_KEYDOWN, VK_END, 1, Kind::Key, {}, { TKey::End } },
+        { "7 on the number row", WM_KEYDOWN, '7', 1, Kind::Key, {}, { TKey::Digit, 7 } },
+        { "and the character it types", WM_CHAR, L'&', 1, std::nullopt, {} }, // AZERTY's, unshifted
+        { "the keypad's 7 with Num Lock", WM_KEYDOWN, VK_NUMPAD7, 1, std::nullopt, {} },
+        { "and its character", WM_CHAR, L'7', 1, Kind::Key, {}, { TKey::Digit, 7 } },
+        { "a letter", WM_CHAR, L'a', 1, std::nullopt, {} },
+        { "Escape", WM_KEYDOWN, VK_ESCAPE, 1, std::nullopt, {} },
+        { "the window takes the focus", WM_SETFOCUS, 0, 0, Kind::FocusIn, {} },
+        { "and loses it", WM_KILLFOCUS, 0, 0, Kind::FocusOut, {} },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +197,9 @@ TEST_F(Win32Board, WindowMessagesBecomeTheFrameworksInput)
         if (event->kind == Kind::Press || event->kind == Kind::Release || event->kind == Kind::Move) {
             EXPECT_EQ(event->at.x, c.at.x);
             EXPECT_EQ(event->at.y, c.at.y);
+        }
+        if (event->kind == Kind::Key) {
+            EXPECT_EQ(event->key, c.key);
         }
         // Windows may add a move of the real pointer (capture changes do);
         // anything else would be a second input from one message.
