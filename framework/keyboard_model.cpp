@@ -36,14 +36,9 @@ void KeyboardModel::Arrange(std::span<AccessNode const> nodes)
         m_grid_stop = m_cells.front().node;
     if (!m_focused) {
         // The first Tab stop, as a window that opens gives its first control the focus.
-        std::optional<std::size_t> first;
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (IsTabStop(nodes, i)) {
-                Rect const& at = nodes[i].bounds;
-                if (!first || std::tie(at.top, at.left) < std::tie(nodes[*first].bounds.top, nodes[*first].bounds.left))
-                    first = i;
-            }
-        m_focused = first;
+        auto stops = Stops(nodes);
+        if (!stops.empty())
+            m_focused = stops.front();
     }
 }
 
@@ -67,6 +62,12 @@ std::optional<std::size_t> KeyboardModel::Focused(std::span<AccessNode const> no
 }
 
 bool KeyboardModel::IsTabStop(std::span<AccessNode const> nodes, std::size_t index)
+{
+    Arrange(nodes);
+    return IsStop(nodes, index);
+}
+
+bool KeyboardModel::IsStop(std::span<AccessNode const> nodes, std::size_t index) const
 {
     if (index >= nodes.size())
         return false;
@@ -111,21 +112,26 @@ std::optional<std::size_t> KeyboardModel::RowEnd(Cell const& from, bool last) co
     return end;
 }
 
-std::optional<std::size_t> KeyboardModel::Tabbed(std::span<AccessNode const> nodes, std::size_t from, bool back) const
+// The Tab stops in reading order; the grid stands where its first cell lies.
+std::vector<std::size_t> KeyboardModel::Stops(std::span<AccessNode const> nodes) const
 {
-    // The stops in reading order; the grid stands where its first cell lies.
     std::vector<std::size_t> stops;
     for (std::size_t i = 0; i < nodes.size(); ++i)
-        if ((nodes[i].role == TAccessRole::Cell && m_grid_stop == i)
-            || (nodes[i].role == TAccessRole::Button && nodes[i].enabled))
+        if (IsStop(nodes, i))
             stops.push_back(i);
-    if (stops.empty())
-        return std::nullopt;
     auto place = [&](std::size_t i) {
         Rect const& at = nodes[nodes[i].role == TAccessRole::Cell ? m_cells.front().node : i].bounds;
         return std::tuple(at.top, at.left, i);
     };
     std::sort(stops.begin(), stops.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    return stops;
+}
+
+std::optional<std::size_t> KeyboardModel::Tabbed(std::span<AccessNode const> nodes, std::size_t from, bool back) const
+{
+    auto stops = Stops(nodes);
+    if (stops.empty())
+        return std::nullopt;
     std::size_t stop = nodes[from].role == TAccessRole::Cell && m_grid_stop ? *m_grid_stop : from;
     auto at = std::find(stops.begin(), stops.end(), stop);
     if (at == stops.end())

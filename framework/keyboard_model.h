@@ -56,6 +56,8 @@ private:
     };
     void Arrange(std::span<AccessNode const> nodes);
     bool Holds(AccessNode const& node) const;
+    bool IsStop(std::span<AccessNode const> nodes, std::size_t index) const;
+    std::vector<std::size_t> Stops(std::span<AccessNode const> nodes) const;
     std::optional<std::size_t> Across(Cell const& from, int step) const;
     std::optional<std::size_t> Along(Cell const& from, int rows) const;
     std::optional<std::size_t> RowEnd(Cell const& from, bool last) const;

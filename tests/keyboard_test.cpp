@@ -284,3 +284,68 @@ TEST(Keyboard, AtTwiceTheDensityTheRingIsTwiceAsWide)
 }
 
 }
+
+namespace {
+
+// The rules on a form of their own: two cells in a row, a button above
+// them and one below, so that Tab has several stops to go round.
+TEST(KeyboardModel, TabGoesRoundTheGridAndEachEnabledButtonInReadingOrder)
+{
+    using fw::AccessNode;
+    using fw::TAccessRole;
+    auto node = [](TAccessRole role, char const* name, Rect at, int column = -1) {
+        AccessNode n;
+        n.role = role;
+        n.name = name;
+        n.bounds = at;
+        n.shown = n.enabled = n.available = true;
+        if (role == TAccessRole::Cell)
+            n.row = 0, n.column = column;
+        return n;
+    };
+    std::vector<AccessNode> nodes {
+        node(TAccessRole::Button, "below", { 0, 50, 20, 10 }),
+        node(TAccessRole::Cell, "1", { 0, 20, 10, 10 }, 0),
+        node(TAccessRole::Cell, "2", { 10, 20, 10, 10 }, 1),
+        node(TAccessRole::Button, "above", { 0, 0, 20, 10 }),
+        node(TAccessRole::Status, "said", { 0, 70, 20, 10 }),
+    };
+    fw::KeyboardModel keys;
+    auto focused = [&] { return nodes[*keys.Focused(nodes)].name; };
+    auto press = [&](KeyStroke stroke) { return keys.Key(nodes, stroke, 0); };
+    EXPECT_EQ(focused(), "above") << "the first stop in reading order";
+
+    struct Step {
+        KeyStroke stroke;
+        char const* focus;
+    } const steps[] = {
+        { { TKey::Tab }, "1" },
+        { { TKey::Right }, "2" },
+        { { TKey::Tab }, "below" },
+        { { TKey::Tab }, "above" }, // round
+        { { TKey::Tab, 0, true }, "below" },
+        { { TKey::Tab, 0, true }, "2" }, // back into the grid where it was left
+        { { TKey::Left }, "1" },
+    };
+    for (auto const& step : steps) {
+        EXPECT_TRUE(press(step.stroke).handled);
+        EXPECT_EQ(focused(), step.focus);
+    }
+    EXPECT_FALSE(keys.IsTabStop(nodes, 2)) << "the grid's one stop is the cell last focused";
+    EXPECT_TRUE(keys.IsTabStop(nodes, 1));
+    EXPECT_FALSE(keys.IsTabStop(nodes, 4)) << "a status is no stop";
+    EXPECT_FALSE(keys.Focus(nodes, 4));
+
+    // A button that is disabled is no stop, and gives the focus back to the first stop.
+    EXPECT_TRUE(keys.Focus(nodes, 0));
+    nodes[0].enabled = false;
+    EXPECT_EQ(focused(), "above");
+    EXPECT_EQ(press({ TKey::Tab }).moved, true);
+    EXPECT_EQ(focused(), "1");
+    press({ TKey::Tab });
+    EXPECT_EQ(focused(), "above") << "the disabled button skipped";
+    EXPECT_FALSE(press({ TKey::Enter }).moved);
+    EXPECT_TRUE(press({ TKey::Enter }).take);
+}
+
+}
