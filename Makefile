@@ -37,7 +37,7 @@ windows: deps host-tools
 
 host-tools:
 	test -f build/release/CMakeCache.txt || cmake --preset release
-	cmake --build --preset release --target font_baker embed_pictures pack_pictures icon_ico icon_png pack_art
+	cmake --build --preset release --target font_baker embed_pictures pack_pictures icon_ico icon_png pack_art first_frame_png
 
 # The board as a static web site in build/web/site/ (index.html at its root),
 # compiled to WebAssembly with Debian's Emscripten. Its build-time tools come

@@ -6,7 +6,7 @@ set(MORVANE_HOST_BUILD "${CMAKE_SOURCE_DIR}/build/release" CACHE PATH
 
 set(host_tools font_baker embed_pictures icon_ico)
 if(EMSCRIPTEN)
-    list(APPEND host_tools icon_png pack_art) # the web site's icons and its 2x art
+    list(APPEND host_tools icon_png pack_art first_frame_png) # the web site's icons, 2x art and first frame
 else()
     list(APPEND host_tools pack_pictures) # the Windows program's 2x pictures
 endif()

@@ -4,6 +4,8 @@
 
 # The icon theme wants a PNG; the program's own icon is a BMP.
 add_executable(icon_png tools/icon_png/icon_png.cpp)
+find_package(ZLIB REQUIRED)
+target_link_libraries(icon_png PRIVATE ZLIB::ZLIB)
 set(MORVANE_ICON_PNG ${CMAKE_BINARY_DIR}/generated/morvane.png)
 add_custom_command(
     OUTPUT ${MORVANE_ICON_PNG}

@@ -113,7 +113,16 @@ function(morvane_web_site target folder program)
         COMMAND pack_art ${site}/art-2x.bin
         DEPENDS pack_art
         COMMENT "Packing the pictures and font of twice the density for ${folder}")
-    set(lazy_names art-2x.bin)
+    # The board at rest as it starts, shown by the page until the program
+    # has drawn the same pixels on the canvas; only where the screen's
+    # ratio is 1 or 2 (docs/WEB.md), so it is kept once fetched, as the 2x art.
+    add_custom_command(
+        OUTPUT ${site}/first-frame.png
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+        COMMAND first_frame_png ${site}/first-frame.png
+        DEPENDS first_frame_png
+        COMMENT "Drawing the board's first frame for ${folder}")
+    set(lazy_names art-2x.bin first-frame.png)
 
     # The scripts name the module, the manifest and the 2x art by version.
     string(REPLACE ";" "\\;" scripts_argument "${MORVANE_WEB_PAGE_SCRIPTS}")
@@ -136,21 +145,23 @@ function(morvane_web_site target folder program)
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${CMAKE_SOURCE_DIR}/web/index.html
             -DOUTPUT=${site}/index.html -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${site}/page.js ${site}/page.css ${site}/morvane.wasm
-            ${site}/icon-32.png ${site}/icon-192.png ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
+            ${site}/icon-32.png ${site}/icon-192.png ${site}/first-frame.png
+            ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         COMMENT "Writing the page of ${folder}")
     list(APPEND copied ${site}/index.html)
     list(APPEND names index.html)
 
     string(REPLACE ";" "\\;" names_argument "${names}")
+    string(REPLACE ";" "\\;" lazy_argument "${lazy_names}")
     add_custom_command(
         OUTPUT ${site}/sw.js
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js.in
-            "-DFILES=${names_argument}" "-DLAZY_FILES=${lazy_names}"
+            "-DFILES=${names_argument}" "-DLAZY_FILES=${lazy_argument}"
             -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
-        DEPENDS ${copied} ${site}/art-2x.bin ${program} ${CMAKE_SOURCE_DIR}/web/sw.js.in
+        DEPENDS ${copied} ${site}/art-2x.bin ${site}/first-frame.png ${program} ${CMAKE_SOURCE_DIR}/web/sw.js.in
             ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
         COMMENT "Writing the service worker of ${folder}")
-    add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${site}/art-2x.bin ${copied})
+    add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${site}/art-2x.bin ${site}/first-frame.png ${copied})
     add_dependencies(${target} ${program})
     list(APPEND names sw.js ${lazy_names})
 
@@ -159,7 +170,7 @@ function(morvane_web_site target folder program)
     add_custom_target(${target}_prune
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DKEEP=${keep_argument}" -P ${CMAKE_SOURCE_DIR}/cmake/prune_site.cmake)
     add_dependencies(${target} ${target}_prune)
-    list(APPEND copied ${site}/sw.js ${site}/art-2x.bin)
+    list(APPEND copied ${site}/sw.js ${site}/art-2x.bin ${site}/first-frame.png)
     set(${target}_NAMES ${names} PARENT_SCOPE)
     set(${target}_FILES ${copied} PARENT_SCOPE)
 endfunction()

@@ -71,31 +71,41 @@ void AreaScaler::resample(Framebuffer const& source, Framebuffer& target, Rect c
     Rect area = rect.intersected(target.bounds()).intersected({ 0, 0, m_target_width, m_target_height });
     if (area.empty())
         return;
+    // Red and blue go together in the two 32-bit halves of one 64-bit sum,
+    // green alone: two multiplies a tap instead of three, with the same
+    // sums. A half never carries into the other: a column's sum is at most
+    // 255 x one (20 bits), a pixel's at most 255 x one x one plus the half
+    // added for rounding, under 2^32.
+    auto spread = [](std::uint32_t p) { return (std::uint64_t { p } & 0xFF0000u) << 16 | (p & 0xFFu); };
     for (int y = area.top; y < area.bottom(); ++y) {
         Taps const& row = m_rows[static_cast<std::size_t>(y)];
         std::uint32_t const* in[3] = { source.row(row.index[0]), source.row(row.index[1]), source.row(row.index[2]) };
         std::uint32_t* out = target.row(y);
         for (int x = area.left; x < area.right(); ++x) {
             Taps const& column = m_columns[static_cast<std::size_t>(x)];
-            std::uint32_t r = 0, g = 0, b = 0;
+            std::uint64_t rb = 0;
+            std::uint32_t g = 0;
             // The padding's taps weigh nothing: at the scales of a phone
             // most pixels take four taps, not nine.
             for (int j = 0; j < row.count; ++j) {
-                std::uint32_t rr = 0, gg = 0, bb = 0;
+                std::uint64_t column_rb = 0;
+                std::uint32_t column_g = 0;
                 for (int i = 0; i < column.count; ++i) {
                     std::uint32_t p = in[j][column.index[i]];
                     std::uint32_t w = column.weight[i];
-                    rr += w * ((p >> 16) & 0xFF);
-                    gg += w * ((p >> 8) & 0xFF);
-                    bb += w * (p & 0xFF);
+                    column_rb += w * spread(p);
+                    column_g += w * ((p >> 8) & 0xFF);
                 }
-                r += row.weight[j] * rr;
-                g += row.weight[j] * gg;
-                b += row.weight[j] * bb;
+                rb += row.weight[j] * column_rb;
+                g += row.weight[j] * column_g;
             }
             constexpr std::uint32_t half = one * one / 2;
             constexpr int shift = 24; // one * one == 1 << 24
-            out[x] = (((r + half) >> shift) << 16) | (((g + half) >> shift) << 8) | ((b + half) >> shift);
+            rb += std::uint64_t { half } << 32 | half;
+            g += half;
+            std::uint32_t r = static_cast<std::uint32_t>(rb >> (32 + shift));
+            std::uint32_t b = static_cast<std::uint32_t>(rb >> shift) & 0xFFu;
+            out[x] = (r << 16) | ((g >> shift) << 8) | b;
         }
     }
 }

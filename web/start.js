@@ -16,6 +16,8 @@
   function failToStart(text) {
     if (root.dataset.board === "failed") return;
     canvas.hidden = true;
+    const picture = document.getElementById("board-start");
+    if (picture) picture.hidden = true;
     document.getElementById("float-controls").hidden = true;
     document.getElementById("float-support").hidden = true;
     failure.textContent = text;

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Measures the site against the bare page (bench/web/) in the same browser,
+"""Measures the site against the bare page (bench/web/: one picture of the
+board, the one the site shows first, as an <img>) in the same browser,
 Debian's Chromium and Firefox each, with real windows on the display it is
 given ($DISPLAY; `make bench-web` gives it a private Xvfb with openbox), in
 alternating runs, each with a fresh profile and its own server on a free
@@ -11,7 +12,8 @@ port:
   already and counted as it is); and the bytes the server sent on a first
   visit (page and precache, at ratio 1);
 - navigation start to the first board pixels on screen: the second
-  animation frame after the first draw into the board's canvas;
+  animation frame after the first draw into the board's canvas, or after
+  the load of the picture shown before it (#board-start);
 - the CPU time of the browser's page processes (Chromium's renderers,
   Firefox's web content processes) and of the whole browser over 10 s of
   idling after 3 s of rest, and for the site again after a spin; in Chromium
@@ -39,6 +41,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+import bare_page  # noqa: E402
 import board_look  # noqa: E402
 import morvane_web as mw  # noqa: E402
 import phone_web  # noqa: E402
@@ -49,7 +52,7 @@ SITE_GOAL_BYTES = 250 * 1000  # at ratio 1
 DENSE_SITE_GOAL_BYTES = 400 * 1000  # above ratio 1
 # Fetched only by a screen above ratio 1, and packed with gzip already.
 DENSE_FILES = ("art-2x.bin",)
-FIRST_PIXELS_GOAL = 1.5
+FIRST_PIXELS_GOAL = 1.2
 IDLE_CPU_GOAL = 1.10
 ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
 
@@ -282,12 +285,21 @@ def main():
         return 1
 
     results = {name: {"bare": [], "site": []} for name in browsers}
+    bare = bare_page.BarePage(site)
+    try:
+        return measure(site, bare, runs, browsers, results)
+    finally:
+        bare.remove()
+
+
+def measure(site, bare, runs, browsers, results):
     print("load average before: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
+    print("the bare page shows %s" % os.path.relpath(bare.picture))
     # The browsers take turns too, so that a busy spell of the machine does
     # not fall on one of them alone.
     for i in range(runs):
         for name in browsers:
-            for page, folder in (("bare", HERE), ("site", site)):
+            for page, folder in (("bare", bare.folder), ("site", site)):
                 r = one_run(folder, page == "site", name)
                 print("run %d %s %s: %s" % (i + 1, name, page, ", ".join("%s %.1f" % kv for kv in sorted(r.items()))),
                       flush=True)
@@ -323,7 +335,7 @@ def main():
     for name in browsers:
         report(name, results[name], verdict)
     if "chromium" in browsers:
-        phone_web.run(site, runs, verdict)
+        phone_web.run(site, bare.folder, runs, verdict)
     if missed:
         print("compare_web: missed: " + ", ".join(missed), file=sys.stderr)
         return 1

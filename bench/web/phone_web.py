@@ -129,16 +129,16 @@ def one_run(server, ratio, is_site):
     }
 
 
-def run(site, runs, verdict):
-    """Alternating runs of the bare page and the site at each ratio, `runs`
-    of each (at most MOST_RUNS); prints the medians and the goals, and
-    notes them through `verdict(ok, what)`."""
+def run(site, bare_folder, runs, verdict):
+    """Alternating runs of the bare page (in `bare_folder`) and the site at
+    each ratio, `runs` of each (at most MOST_RUNS); prints the medians and
+    the goals, and notes them through `verdict(ok, what)`."""
     runs = min(runs, MOST_RUNS)
     print()
     print("phone: Chromium, %d x %d CSS px with touch, CPU throttled %dx, %d runs a ratio, "
           "load average %.2f %.2f %.2f" % (VIEWPORT[0], VIEWPORT[1], CPU_SLOWDOWN, runs, *os.getloadavg()),
           flush=True)
-    servers = {"bare": mw.StaticServer(HERE), "site": mw.StaticServer(site)}
+    servers = {"bare": mw.StaticServer(bare_folder), "site": mw.StaticServer(site)}
     try:
         for ratio in RATIOS:
             results = {"bare": [], "site": []}

@@ -15,6 +15,10 @@
   const dialog = document.getElementById("error-dialog");
   const dialogMessage = document.getElementById("error-message");
   const dialogOk = document.getElementById("error-ok");
+  // The board at rest as it starts, shown by the page itself before the
+  // program runs, where the canvas is to show exactly its pixels (page.css):
+  // it stays over the canvas until the canvas shows the same.
+  let startPicture = document.getElementById("board-start");
 
   let context = null;
   let drawn = false;
@@ -184,7 +188,9 @@
   }
 
   function offerArt() {
-    if (!(art instanceof Uint8Array) || !runtimeReady) return;
+    // Taken only once the start picture has given way: the canvas then
+    // shows the picture's pixels first, and the sharper ones after.
+    if (!(art instanceof Uint8Array) || !runtimeReady || startPictureShown()) return;
     const taken = Module._morvane_take_art(art.length) === 1;
     art = taken ? "taken" : "failed";
     if (taken) root.dataset.boardArt = "2x";
@@ -201,10 +207,61 @@
     const deadline = Module._morvane_turn();
     if (deadline === SHOW_FAILED) {
       turnsStarted = false;
+      early.length = 0;
       board.onStartFailure();
       return;
     }
+    // Input waits for the first frame whole on the canvas; with the start
+    // picture over it, for the board at rest, as the picture shows it (the
+    // number circle is blanked by the first status tick, after the first
+    // frame). Then what came before is taken, in a turn of its own.
+    if (holding && drawn && deadline !== 0 && !(startPictureShown() && deadline >= 0)) {
+      holding = false;
+      dropStartPicture();
+    }
+    if (!holding && drawn && early.length) {
+      takeEarlyInput();
+      arm(0);
+      return;
+    }
     arm(deadline);
+  }
+
+  // Pointer input from before the board could take it, in order: each
+  // place as a share of the canvas's width and height, since the canvas
+  // takes its size in device pixels only once the board is shown.
+  const early = [];
+  const MOST_EARLY = 64;
+  let holding = true;
+
+  function keepEarly(kind, x, y) {
+    const entry = [kind, (x + 0.5) / canvas.width, (y + 0.5) / canvas.height];
+    const last = early[early.length - 1];
+    if (kind === INPUT.move && last && last[0] === INPUT.move) early[early.length - 1] = entry;
+    else if (early.length < MOST_EARLY) early.push(entry);
+  }
+
+  function takeEarlyInput() {
+    for (const [kind, x, y] of early.splice(0))
+      Module._morvane_input(kind, Math.floor(x * canvas.width), Math.floor(y * canvas.height));
+  }
+
+  // Whether the start picture is on show: its conditions are the style
+  // sheet's, on the screen's ratio and the page's size, and a picture that
+  // no longer meets them is gone for good.
+  function startPictureShown() {
+    const source = startPicture && startPicture.querySelector("source");
+    if (startPicture && !(source && window.matchMedia(source.media).matches)) dropStartPicture();
+    return startPicture !== null;
+  }
+
+  // Called once the canvas shows what the start picture does: the picture
+  // goes in this same task, so that no frame shows one without the other.
+  function dropStartPicture() {
+    if (!startPicture) return;
+    startPicture.remove();
+    startPicture = null;
+    offerArt();
   }
 
   // One wake-up, at the earliest deadline the core asks for. Deadlines are on
@@ -222,7 +279,8 @@
   }
 
   function send(kind, x, y) {
-    if (!turnsStarted) return;
+    if (holding && root.dataset.board !== "failed") keepEarly(kind, x, y);
+    if (!turnsStarted || holding) return;
     Module._morvane_input(kind, x, y);
     turn();
   }
@@ -377,6 +435,7 @@
     // the floating window's. A press in progress ends without a click; an
     // open error message opens again where the board now is.
     moveTo(parent) {
+      dropStartPicture();
       if (activePointer !== null) {
         activePointer = null;
         send(INPUT.release, -1, -1);

@@ -813,8 +813,9 @@ class BoardReader:
 
 
 # Runs before the page's own scripts: notes the first draw into the board's
-# canvas and the second animation frame after it (its first pixels on
-# screen), every WebAssembly memory the page makes, and, once bar_watch()
+# canvas, or the load of the picture a page shows of it before
+# (#board-start), and the second animation frame after it (its first pixels
+# on screen), every WebAssembly memory the page makes, and, once bar_watch()
 # has asked, each present that turns the long bar's first pixel orange or
 # back, with its page time.
 PRESENT_PROBE = """(() => {
@@ -830,15 +831,23 @@ PRESENT_PROBE = """(() => {
       : read.call(context, 0, barRow, 1, 1).data;
     return p[0] === 255 && p[1] === 128 && p[2] === 0;
   };
+  // The board's first pixels: its first draw into the canvas, or the
+  // picture that a page shows of it before (#board-start) once loaded.
+  const drawn = () => {
+    if (probe.firstDraw !== null) return;
+    probe.firstDraw = performance.now();
+    requestAnimationFrame(() => requestAnimationFrame(() => { probe.onScreen = performance.now(); }));
+  };
+  document.addEventListener('load', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLImageElement && target.closest('#board-start')) drawn();
+  }, true);
   for (const name of ['putImageData', 'fillRect', 'drawImage']) {
     const original = Context[name];
     Context[name] = function (...args) {
       const result = original.apply(this, args);
       if (this.canvas && this.canvas.id === 'board') {
-        if (probe.firstDraw === null) {
-          probe.firstDraw = performance.now();
-          requestAnimationFrame(() => requestAnimationFrame(() => { probe.onScreen = performance.now(); }));
-        }
+        drawn();
         if (probe.watchBar) {
           const orange = barPixelIsOrange(this, args);
           const last = probe.bar.length ? probe.bar[probe.bar.length - 1][1] : false;

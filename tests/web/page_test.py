@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """The site in a real browser, the one MORVANE_BROWSER names (Chromium or
 Firefox; headless, one device pixel per CSS pixel), served on a free port: the page, the start picture against the headless
-renderer's, pointer shapes, spins and their advice on a pinned calendar, the
+renderer's, the picture shown before the program runs and a click in that
+time, pointer shapes, spins and their advice on a pinned calendar, the
 error dialog, the page without Document Picture-in-Picture, start-up
 failures, and an offline reload through the service worker.
 
 Environment: MORVANE_WEB_SITE (the built site), MORVANE_WEB_SITE_TEST (the
 site with its test hook), MORVANE_BOARD_REFERENCE (the program, built for
 node, that prints a headless reference picture) and MORVANE_NODE."""
+import base64
 import gzip
 import math
 import os
@@ -169,6 +171,93 @@ class Page(BrowserCase):
             ("lit tile 17 while animating", tile_middle(17), True),
             ("crossed tile 0", tile_middle(0), False),
         ])
+
+
+# Holds the program back until the test calls window.__releaseProgram(): its
+# module is not instantiated before. Keeps, in window.__atGiveWay, the
+# canvas's pixels as they are in the task in which the start picture goes.
+HOLD_PROGRAM = """(() => {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  window.__releaseProgram = () => release();
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    if (original) WebAssembly[name] = (...args) => held.then(() => original.apply(WebAssembly, args));
+  }
+  window.__atGiveWay = null;
+  const observer = new MutationObserver((records) => {
+    if (!records.some((r) => Array.from(r.removedNodes).some((n) => n.id === 'board-start'))) return;
+    observer.disconnect();
+    const board = document.getElementById('board');
+    const copy = document.createElement('canvas');
+    copy.width = board.width; copy.height = board.height;
+    const context = copy.getContext('2d');
+    context.drawImage(board, 0, 0);
+    const bytes = context.getImageData(0, 0, board.width, board.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    window.__atGiveWay = [board.width, board.height, btoa(text)];
+  });
+  observer.observe(document, { childList: true, subtree: true });
+})();"""
+
+START_PICTURE_LOADED = """
+const image = document.querySelector('#board-start img');
+return !!image && image.complete && image.naturalWidth === 441 && image.getClientRects().length > 0;"""
+
+
+def doubled(picture):
+    """`picture` with each pixel a 2 x 2 block."""
+    c = picture.channels
+    rows = []
+    for y in range(picture.height):
+        row = picture.data[y * picture.width * c:(y + 1) * picture.width * c]
+        wide = b"".join(row[x * c:(x + 1) * c] * 2 for x in range(picture.width))
+        rows += [wide, wide]
+    return board_look.Picture(picture.width * 2, picture.height * 2, b"".join(rows), c)
+
+
+class StartPicture(BrowserCase):
+    """Before the program runs, the page shows the board at rest as it
+    starts, where the canvas will show exactly those pixels: then the canvas
+    takes over with no pixel changed, and a click in the meantime counts."""
+
+    def test_the_picture_is_the_canvas_at_rest_and_a_click_before_the_start_is_entered(self):
+        for ratio in (1, 2):
+            with self.subTest(ratio=ratio):
+                browser = mw.Browser(window_size=(800, 600), scripts=[HOLD_PROGRAM], device_scale=ratio)
+                self.addCleanup(browser.close)
+                driver = browser.driver
+                driver.get(self.server.url())
+                self.assertTrue(mw.wait_until(lambda: driver.execute_script(START_PICTURE_LOADED), 10),
+                                "the start picture shown while the program is held back")
+                self.assertIsNone(mw.board_state(driver), "the board has not started")
+                # At ratio 2 as the program draws the board before the
+                # pictures of twice the density are in: each pixel doubled.
+                expected = reference_picture("start")
+                if ratio == 2:
+                    expected = doubled(expected)
+                left, top, width, height = mw.board_rect(driver)
+                self.assertEqual((width, height), (441, 226))
+                shown = browser.screenshot((round(left * ratio) / ratio, round(top * ratio) / ratio, 441, 226))
+                differences = shown.differences(expected)
+                self.assertFalse(differences, "the start picture on screen: " + describe_differences(differences))
+
+                mw.pointer(driver, *tile_middle(17), press=True)
+                driver.execute_script("window.__releaseProgram();")
+                at_give_way = mw.wait_until(lambda: driver.execute_script("return window.__atGiveWay;"), 10)
+                self.assertTrue(at_give_way, "the start picture gave way within 10 s of the program's release")
+                w, h, data = at_give_way
+                canvas = board_look.Picture(w, h, base64.b64decode(data), 4)
+                differences = canvas.differences(expected)
+                self.assertFalse(differences, "the canvas as the picture goes: " + describe_differences(differences))
+                said = mw.wait_until(lambda: driver.execute_script(
+                    "const s = document.getElementById('board-status');"
+                    "return s && s.textContent.includes('17') && s.textContent;"), 10)
+                self.assertTrue(said, "the click from before the start entered 17")
+                self.assertEqual(browser.console_messages(), [])
+                browser.close()
 
 
 class PinnedCalendar(BrowserCase):

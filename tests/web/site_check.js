@@ -116,6 +116,7 @@ const iconSizes = (manifest.icons || []).map((icon) => {
 });
 check(iconSizes.includes(192) && iconSizes.includes(512), "the manifest lacks a 192 or a 512 pixel icon");
 check(JSON.stringify(pngSize("icon-32.png")) === "[32,32]", "icon-32.png is not a 32 x 32 PNG");
+check(JSON.stringify(pngSize("first-frame.png")) === "[441,226]", "first-frame.png is not a 441 x 226 PNG");
 
 // --- the service worker ---
 const worker = read("sw.js").toString();
@@ -130,7 +131,8 @@ function workerList(name) {
   }
 }
 // Every file is either precached at install or kept once a page fetches it
-// (the pictures of twice the density, which a 96-ppi screen never needs),
+// (the pictures of twice the density, which a 96-ppi screen never needs,
+// and the board's first frame, which only screens at ratio 1 or 2 show),
 // each with its own SHA-256: the worker keeps no other bytes.
 const precached = workerList("FILES");
 const lazy = workerList("LAZY_FILES");
@@ -138,7 +140,7 @@ const files = fs.readdirSync(site).filter((name) => name !== "sw.js");
 const listed = [...Object.keys(precached), ...Object.keys(lazy)];
 check(JSON.stringify(listed.sort()) === JSON.stringify(["./", ...files].sort()),
   `the service worker precaches ${Object.keys(precached)} and keeps ${Object.keys(lazy)} but the site holds ${files}`);
-check(JSON.stringify(Object.keys(lazy)) === JSON.stringify(["art-2x.bin"]), `the service worker keeps ${Object.keys(lazy)} once fetched`);
+check(JSON.stringify(Object.keys(lazy)) === JSON.stringify(["art-2x.bin", "first-frame.png"]), `the service worker keeps ${Object.keys(lazy)} once fetched`);
 for (const [name, digest] of Object.entries({ ...precached, ...lazy })) {
   const file = name === "./" ? "index.html" : name;
   if (exists(file)) check(digest === sha256(read(file)), `the service worker's digest of ${name} is not the file's`);

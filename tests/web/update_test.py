@@ -166,10 +166,13 @@ class Update(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.folder)
 
-    def expected_cache(self, build, url):
-        """The one cache a worker of `build` keeps: each precached file, as the build wrote it."""
+    def expected_cache(self, build, url, fetched=()):
+        """The one cache a worker of `build` keeps: each precached file, and
+        each of the files it keeps once fetched that a page has `fetched`
+        through it, as the build wrote them."""
+        names = list(worker_list(build, "FILES")) + list(fetched)
         files = {url("" if name == "./" else name): sha256(os.path.join(build, "index.html" if name == "./" else name))
-                 for name in worker_list(build, "FILES")}
+                 for name in names}
         return {cache_name(build): files}
 
     def visit_a(self, policy, case, device_scale=1, damaged=()):
@@ -245,8 +248,11 @@ fetch(arguments[0]).then((r) => done('answered with HTTP ' + r.status), () => do
                 fault(self.site_a, served)
                 self.reload_runs(driver, self.site_a)
                 self.assertEqual(driver.execute_async_script(UPDATE_SCRIPT), "settled")
-                self.assertEqual(self.kept(driver), self.expected_cache(self.site_a, server.url),
-                                 "the update not taken, and A's cache whole")
+                # The reload showed A's start picture, through A's worker,
+                # which keeps it once it has answered.
+                expected = self.expected_cache(self.site_a, server.url, ["first-frame.png"])
+                kept = mw.wait_until(lambda: self.kept(driver) == expected, 5)
+                self.assertTrue(kept, "the update not taken, and A's cache whole: %r" % self.kept(driver))
                 self.reload_runs(driver, self.site_a)
                 # The next good deploy is taken.
                 self.take_b(served, server, driver)
@@ -263,7 +269,8 @@ fetch(arguments[0]).then((r) => done('answered with HTTP ' + r.status), () => do
                 # this one asks the worker for it.
                 self.reload_runs(driver, self.site_a)
                 art_url = server.url("art-2x.bin")
-                expected = self.expected_cache(self.site_a, server.url)
+                # At ratio 2 the page shows its start picture too.
+                expected = self.expected_cache(self.site_a, server.url, ["first-frame.png"])
                 if not damaged:
                     expected[cache_name(self.site_a)][art_url] = sha256(os.path.join(self.site_a, "art-2x.bin"))
                 art = mw.wait_until(lambda: driver.execute_script("return document.documentElement.dataset.boardArt;"), 3)

@@ -1,11 +1,14 @@
 // Build-time tool: turns the application icon, an uncompressed 24-bit BMP,
 // into the PNG that desktops look up in the icon theme, or, SCALE times as
-// large with each pixel a square block, the web app's icons. Self-contained:
-// the PNG is written with stored (uncompressed) deflate blocks, so no image
-// or compression library is needed; a picture of few colours is written with
-// a palette of 1, 2 or 4 bits a pixel, which keeps a large icon small.
+// large with each pixel a square block, the web app's icons. The PNG is
+// written here, deflated by zlib at its best: hosts seldom compress
+// pictures, and a 512-pixel icon of square blocks stored as it is was 66 KB.
+// A picture of few colours is written with a palette of 1, 2 or 4 bits a
+// pixel.
 //
 // usage: icon_png INPUT.bmp OUTPUT.png [SCALE]
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,7 +37,7 @@ void put_be32(Bytes& out, std::uint32_t value)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-std::uint32_t crc32(Bytes const& bytes, std::size_t from)
+std::uint32_t png_crc(Bytes const& bytes, std::size_t from)
 {
     static auto const table = [] {
         std::array<std::uint32_t, 256> t {};
@@ -58,32 +61,17 @@ void put_chunk(Bytes& png, char const* type, Bytes const& data)
     std::size_t crc_from = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), data.begin(), data.end());
-    put_be32(png, crc32(png, crc_from));
+    put_be32(png, png_crc(png, crc_from));
 }
 
-// A zlib stream of stored deflate blocks (at most 65535 bytes each).
-Bytes zlib_stored(Bytes const& raw)
+// The zlib stream of `raw` at level 9; empty on a failure.
+Bytes zlib_packed(Bytes const& raw)
 {
-    Bytes out { 0x78, 0x01 };
-    std::size_t at = 0;
-    do {
-        std::size_t length = std::min<std::size_t>(raw.size() - at, 65535);
-        bool last = at + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<std::uint8_t>(length));
-        out.push_back(static_cast<std::uint8_t>(length >> 8));
-        out.push_back(static_cast<std::uint8_t>(~length));
-        out.push_back(static_cast<std::uint8_t>(~length >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-            raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    put_be32(out, b << 16 | a);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(size);
+    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return {};
+    out.resize(size);
     return out;
 }
 
@@ -168,7 +156,12 @@ int main(int argc, char** argv)
             entries.insert(entries.end(), { std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb) });
         put_chunk(png, "PLTE", entries);
     }
-    put_chunk(png, "IDAT", zlib_stored(raw));
+    Bytes packed = zlib_packed(raw);
+    if (packed.empty()) {
+        std::fprintf(stderr, "icon_png: cannot deflate the picture\n");
+        return 1;
+    }
+    put_chunk(png, "IDAT", packed);
     put_chunk(png, "IEND", {});
 
     std::ofstream out(argv[2], std::ios::binary);
