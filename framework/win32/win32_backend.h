@@ -9,6 +9,7 @@
 #include "framework/win32/display_scale.h"
 #include "framework/win32/input_queue.h"
 #include "framework/win32/message_pump.h"
+#include "framework/win32/uia_provider.h"
 
 #include <windows.h>
 
@@ -35,6 +36,10 @@ public:
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
+    void turn_ended(TForm& form) override;
+
+    // The window to UI Automation (tests reach its elements here).
+    UiaProvider& automation() { return m_automation; }
 
 private:
     // Nothing may unwind through user32's frames (on x64 Windows such an
@@ -75,6 +80,7 @@ private:
     DibSurface m_surface;
     InputQueue m_input;
     MessagePump m_pump { m_input, *this };
+    UiaProvider m_automation;
 };
 
 }
