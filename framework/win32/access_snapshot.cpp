@@ -122,7 +122,8 @@ Rect AccessSnapshot::device_bounds(ElementId element) const
     Rect const b = bounds(element);
     int const left = round_to_int(b.left * scale);
     int const top = round_to_int(b.top * scale);
-    return { left, top, round_to_int((b.left + b.width) * scale) - left, round_to_int((b.top + b.height) * scale) - top };
+    return { left, top, round_to_int((b.left + b.width) * scale) - left,
+        round_to_int((b.top + b.height) * scale) - top };
 }
 
 ElementId AccessSnapshot::at(Point board) const

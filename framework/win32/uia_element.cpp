@@ -66,8 +66,9 @@ UiaElement::UiaElement(std::shared_ptr<SharedAccess> access, UiaLibrary const& l
 TAccessRole UiaElement::role() const noexcept
 {
     return m_access->read(TAccessRole::None, [this](AccessSnapshot const& s) {
-        return m_id >= 0 && static_cast<std::size_t>(m_id) < s.nodes.size() ? s.nodes[static_cast<std::size_t>(m_id)].role
-                                                                            : TAccessRole::None;
+        return m_id >= 0 && static_cast<std::size_t>(m_id) < s.nodes.size()
+            ? s.nodes[static_cast<std::size_t>(m_id)].role
+            : TAccessRole::None;
     });
 }
 
@@ -189,7 +190,7 @@ HRESULT UiaElement::GetPropertyValue(PROPERTYID property, VARIANT* value) noexce
             switch (property) {
             case uia::control_type_property:
                 set_int(value,
-                    node.role == TAccessRole::Cell       ? uia::data_item_control
+                    node.role == TAccessRole::Cell         ? uia::data_item_control
                         : node.role == TAccessRole::Button ? uia::button_control
                                                            : uia::text_control);
                 break;
@@ -318,7 +319,7 @@ HRESULT UiaElement::request(AutomationRequest what, bool (*allowed)(AccessNode c
         if (FAILED(read) || m_id < 0)
             return read;
         return m_access->post(automation_request_message, static_cast<WPARAM>(what), m_id) ? S_OK
-                                                                                            : uia::element_not_available;
+                                                                                           : uia::element_not_available;
     });
 }
 
@@ -413,13 +414,14 @@ HRESULT UiaElement::get_ColumnCount(int* count) noexcept
     return *count < 0 ? uia::element_not_available : S_OK;
 }
 
-HRESULT UiaElement::cell_place(int AccessNode::* place, int* out) noexcept
+HRESULT UiaElement::cell_place(int AccessNode::*place, int* out) noexcept
 {
     if (!out)
         return E_POINTER;
     *out = m_access->read(-1, [&](AccessSnapshot const& s) {
-        return m_id >= 0 && static_cast<std::size_t>(m_id) < s.nodes.size() ? s.nodes[static_cast<std::size_t>(m_id)].*place
-                                                                            : -1;
+        return m_id >= 0 && static_cast<std::size_t>(m_id) < s.nodes.size()
+            ? s.nodes[static_cast<std::size_t>(m_id)].*place
+            : -1;
     });
     return *out < 0 ? uia::element_not_available : S_OK;
 }

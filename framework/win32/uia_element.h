@@ -47,8 +47,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** host) noexcept override;
 
     // IRawElementProviderFragment
-    HRESULT STDMETHODCALLTYPE Navigate(NavigateDirection direction, IRawElementProviderFragment** found) noexcept
-        override;
+    HRESULT STDMETHODCALLTYPE Navigate(
+        NavigateDirection direction, IRawElementProviderFragment** found) noexcept override;
     HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY** id) noexcept override;
     HRESULT STDMETHODCALLTYPE get_BoundingRectangle(UiaRect* rect) noexcept override;
     HRESULT STDMETHODCALLTYPE GetEmbeddedFragmentRoots(SAFEARRAY** roots) noexcept override;
@@ -56,8 +56,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_FragmentRoot(IRawElementProviderFragmentRoot** root) noexcept override;
 
     // IRawElementProviderFragmentRoot
-    HRESULT STDMETHODCALLTYPE ElementProviderFromPoint(double x, double y, IRawElementProviderFragment** found) noexcept
-        override;
+    HRESULT STDMETHODCALLTYPE ElementProviderFromPoint(
+        double x, double y, IRawElementProviderFragment** found) noexcept override;
     HRESULT STDMETHODCALLTYPE GetFocus(IRawElementProviderFragment** focused) noexcept override;
 
     // IInvokeProvider
@@ -91,7 +91,7 @@ private:
     template<typename Interface>
     HRESULT hand_out(ElementId id, Interface** out) const noexcept;
     HRESULT request(AutomationRequest what, bool (*allowed)(AccessNode const&)) noexcept;
-    HRESULT cell_place(int AccessNode::* place, int* out) noexcept;
+    HRESULT cell_place(int AccessNode::*place, int* out) noexcept;
 
     std::atomic<ULONG> m_references { 1 };
     std::shared_ptr<SharedAccess> const m_access;

@@ -141,9 +141,8 @@ void UiaProvider::tell_changes(AccessSnapshot const& before, AccessSnapshot cons
         AccessNode const& was = before.nodes[i];
         if (node.role == TAccessRole::Status && node.shown && !node.name.empty()
             && (!was.shown || was.name != node.name))
-            tell(static_cast<ElementId>(i), [this](IRawElementProviderSimple* status) {
-                events().raise(status, uia::live_region_changed_event);
-            });
+            tell(static_cast<ElementId>(i),
+                [this](IRawElementProviderSimple* status) { events().raise(status, uia::live_region_changed_event); });
     }
     if (!said.empty()) {
         std::wstring const text = widen(said);
