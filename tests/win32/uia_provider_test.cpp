@@ -688,3 +688,34 @@ TEST_F(UiaBoard, AnElementAskedAfterTheWindowHasGoneIsNotAvailable)
 }
 
 }
+
+namespace {
+
+// Run in a process of its own (tests/win32/CMakeLists.txt): a DLL once
+// loaded stays for the process.
+TEST(UiaLoad, UiAutomationIsLoadedAtTheFirstAskForItAndNotBefore)
+{
+    fw::win32::Win32Backend backend;
+    auto application = std::make_unique<fw::TApplication>(backend);
+    application->Initialize();
+    application->CreateForm(Morvane_3);
+    advisor::name_for_listeners(*Morvane_3);
+    application->ShowMainForm();
+    HWND window = window_of_this_thread();
+    ASSERT_NE(window, nullptr);
+    for (int turn = 0; turn < 5; ++turn) {
+        fw::InputEvent event;
+        backend.wait_input(backend.monotonic_ms() + 20, event);
+    }
+    EXPECT_EQ(GetModuleHandleW(L"uiautomationcore.dll"), nullptr) << "loaded before anyone asked";
+    EXPECT_EQ(backend.automation().root(), nullptr);
+
+    EXPECT_NE(SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(uia::root_object_id)), 0);
+    EXPECT_NE(GetModuleHandleW(L"uiautomationcore.dll"), nullptr);
+    Com<IRawElementProviderSimple> root(backend.automation().root());
+    EXPECT_NE(root, nullptr);
+    application.reset();
+    Morvane_3 = nullptr;
+}
+
+}
