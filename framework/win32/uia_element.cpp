@@ -181,6 +181,9 @@ HRESULT UiaElement::GetPropertyValue(PROPERTYID property, VARIANT* value) noexce
                 case uia::name_property: return set_text(m_library, value, "Numbers");
                 case uia::automation_id_property: return set_text(m_library, value, "Numbers");
                 case uia::is_enabled_property: set_bool(value, true); break;
+                // The focus is on a tile, never on the grid itself.
+                case uia::is_keyboard_focusable_property:
+                case uia::has_keyboard_focus_property: set_bool(value, false); break;
                 default: break;
                 }
                 return S_OK;
