@@ -24,6 +24,7 @@ public:
 
     void children_changed(IRawElementProviderSimple* root) noexcept override
     {
+        // The runtime ids are for a child removed alone: none here.
         if (m_library.clients_are_listening())
             m_library.raise_structure_changed_event(root, uia::children_invalidated, nullptr, 0);
     }
