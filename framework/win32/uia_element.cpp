@@ -355,6 +355,11 @@ HRESULT UiaElement::ElementProviderFromPoint(double x, double y, IRawElementProv
     if (!found)
         return E_POINTER;
     *found = nullptr;
+    // No element lies at a point beyond any screen (nor at NaN, which fails
+    // both comparisons); this keeps the pixel arithmetic within int.
+    constexpr double beyond = 1e9;
+    if (!(x > -beyond && x < beyond && y > -beyond && y < beyond))
+        return m_access->alive() ? S_OK : uia::element_not_available;
     POINT const origin = m_access->client_origin();
     return guarded([&] {
         ElementId hit = no_element;

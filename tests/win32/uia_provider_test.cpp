@@ -17,6 +17,7 @@
 #include <oleauto.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -462,6 +463,11 @@ TEST_F(UiaBoard, TheElementUnderEveryTilesMiddleIsThatTileAt96And144Dpi)
         ASSERT_TRUE(between);
         EXPECT_TRUE(query<IRawElementProviderFragmentRoot>(between.get(), IID_IRawElementProviderFragmentRoot));
         EXPECT_FALSE(at(origin.x - 5, origin.y - 5));
+        for (double odd :
+            { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300 }) {
+            EXPECT_FALSE(at(odd, origin.y + 130 * scale)) << odd;
+            EXPECT_FALSE(at(origin.x + 200 * scale, -odd)) << odd;
+        }
     }
 }
 
