@@ -31,6 +31,7 @@ UiaLibrary load() noexcept
     look_up(core, "UiaReturnRawElementProvider", library.return_raw_element_provider);
     look_up(core, "UiaHostProviderFromHwnd", library.host_provider_from_hwnd);
     look_up(core, "UiaRaiseAutomationEvent", library.raise_automation_event);
+    look_up(core, "UiaRaiseAutomationPropertyChangedEvent", library.raise_property_changed_event);
     look_up(core, "UiaRaiseStructureChangedEvent", library.raise_structure_changed_event);
     look_up(core, "UiaClientsAreListening", library.clients_are_listening);
     look_up(core, "UiaRaiseNotificationEvent", library.raise_notification_event);
@@ -48,8 +49,8 @@ UiaLibrary load() noexcept
 bool complete(UiaLibrary const& l) noexcept
 {
     return l.return_raw_element_provider && l.host_provider_from_hwnd && l.raise_automation_event
-        && l.raise_structure_changed_event && l.clients_are_listening && l.alloc_string && l.free_string
-        && l.create_vector && l.put_element && l.destroy_array;
+        && l.raise_property_changed_event && l.raise_structure_changed_event && l.clients_are_listening
+        && l.alloc_string && l.free_string && l.create_vector && l.put_element && l.destroy_array;
 }
 
 }

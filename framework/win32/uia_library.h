@@ -13,6 +13,7 @@ struct UiaLibrary {
     uia::ReturnRawElementProvider return_raw_element_provider = nullptr;
     uia::HostProviderFromHwnd host_provider_from_hwnd = nullptr;
     uia::RaiseAutomationEvent raise_automation_event = nullptr;
+    uia::RaisePropertyChangedEvent raise_property_changed_event = nullptr;
     uia::RaiseStructureChangedEvent raise_structure_changed_event = nullptr;
     uia::ClientsAreListening clients_are_listening = nullptr;
     // Windows 10 1709 and later; null before.

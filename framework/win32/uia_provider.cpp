@@ -22,6 +22,18 @@ public:
             m_library.raise_automation_event(element, event);
     }
 
+    void enabled_changed(IRawElementProviderSimple* element, bool enabled) noexcept override
+    {
+        if (!m_library.clients_are_listening())
+            return;
+        VARIANT was {};
+        VARIANT now {};
+        was.vt = now.vt = VT_BOOL;
+        was.boolVal = enabled ? VARIANT_FALSE : VARIANT_TRUE;
+        now.boolVal = enabled ? VARIANT_TRUE : VARIANT_FALSE;
+        m_library.raise_property_changed_event(element, uia::is_enabled_property, was, now);
+    }
+
     void children_changed(IRawElementProviderSimple* root) noexcept override
     {
         // The runtime ids are for a child removed alone: none here.
@@ -135,6 +147,13 @@ void UiaProvider::tell_changes(AccessSnapshot const& before, AccessSnapshot cons
             children_changed = true;
     if (children_changed)
         tell(root_element, [this](IRawElementProviderSimple* root) { events().children_changed(root); });
+    // A tile or button that takes input now, or no longer does (a run began
+    // or ended, a tile was crossed): a screen reader on it says so.
+    for (std::size_t i = 0; same_nodes && i < now.nodes.size(); ++i)
+        if (now.nodes[i].role != TAccessRole::Status && now.nodes[i].available != before.nodes[i].available)
+            tell(static_cast<ElementId>(i), [this, enabled = now.nodes[i].available](IRawElementProviderSimple* node) {
+                events().enabled_changed(node, enabled);
+            });
     // What a status newly shows is a live region's change; Narrator and NVDA
     // also speak the notification.
     for (std::size_t i = 0; same_nodes && i < now.nodes.size(); ++i) {

@@ -26,6 +26,8 @@ class AutomationEvents {
 public:
     virtual ~AutomationEvents() = default;
     virtual void raise(IRawElementProviderSimple* element, EVENTID event) noexcept = 0;
+    // The element takes input now, or no longer does.
+    virtual void enabled_changed(IRawElementProviderSimple* element, bool enabled) noexcept = 0;
     // The root's children are others than they were.
     virtual void children_changed(IRawElementProviderSimple* root) noexcept = 0;
     virtual void notify(IRawElementProviderSimple* element, std::wstring const& text) noexcept = 0;

@@ -152,7 +152,7 @@ std::vector<Tile> tiles_in_reading_order()
 class Recorder final : public fw::win32::AutomationEvents {
 public:
     struct Told {
-        EVENTID event; // 0 for a notification
+        EVENTID event; // 0 for a notification, the IsEnabled property id for its change
         std::string element;
         std::wstring text;
     };
@@ -161,6 +161,10 @@ public:
     void raise(IRawElementProviderSimple* element, EVENTID event) noexcept override
     {
         told.push_back({ event, name_of(element), {} });
+    }
+    void enabled_changed(IRawElementProviderSimple* element, bool enabled) noexcept override
+    {
+        told.push_back({ uia::is_enabled_property, name_of(element), enabled ? L"enabled" : L"not enabled" });
     }
     void children_changed(IRawElementProviderSimple*) noexcept override
     {
@@ -624,6 +628,12 @@ TEST_F(UiaBoard, AfterTheRunTheNumberAndTheAdviceAreSaid)
             statuses.emplace_back(name.begin(), name.end());
         }
     EXPECT_EQ(statuses, (std::vector<std::wstring> { L"17", said[1] }));
+    // The tiles said that they took no input during the run, and then again that they did.
+    std::vector<std::wstring> seventeen_enabled;
+    for (auto const& told : m_recorder.told)
+        if (told.event == uia::is_enabled_property && told.element == "17, black")
+            seventeen_enabled.push_back(told.text);
+    EXPECT_EQ(seventeen_enabled, (std::vector<std::wstring> { L"not enabled", L"enabled" }));
     bool structure_told = false;
     for (auto const& told : m_recorder.told)
         structure_told = structure_told || told.event == uia::structure_changed_event;
