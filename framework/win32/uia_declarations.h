@@ -31,7 +31,6 @@ constexpr PROPERTYID is_keyboard_focusable_property = 30009;
 constexpr PROPERTYID is_enabled_property = 30010;
 constexpr PROPERTYID automation_id_property = 30011;
 constexpr PROPERTYID is_offscreen_property = 30022;
-constexpr PROPERTYID framework_id_property = 30024;
 constexpr PROPERTYID live_setting_property = 30135;
 
 constexpr CONTROLTYPEID button_control = 50000;

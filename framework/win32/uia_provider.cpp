@@ -81,6 +81,8 @@ LRESULT UiaProvider::answer(HWND window, WPARAM wparam, LPARAM lparam) noexcept
             // turns, as turn_ended() does.
             if (m_form)
                 read(*m_form);
+            else
+                m_answered_empty = true; // before the first turn: told at the first read
         }
     } catch (...) {
         m_access.reset();
@@ -128,8 +130,15 @@ void UiaProvider::read(TForm& form)
     m_last = std::move(now);
     bool const first = !m_read_once;
     m_read_once = true;
-    if (!first)
+    if (!first) {
         tell_changes(before, m_last, said);
+    } else if (m_answered_empty) {
+        m_answered_empty = false;
+        if (UiaElement* root = element(root_element)) {
+            events().children_changed(root->simple());
+            root->Release();
+        }
+    }
 }
 
 void UiaProvider::tell_changes(AccessSnapshot const& before, AccessSnapshot const& now, std::string const& said)
@@ -219,6 +228,7 @@ void UiaProvider::window_closing(HWND window) noexcept
     m_tree_form = nullptr;
     m_last = {};
     m_read_once = false;
+    m_answered_empty = false;
 }
 
 IRawElementProviderSimple* UiaProvider::root() const noexcept

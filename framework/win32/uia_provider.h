@@ -78,6 +78,8 @@ private:
     std::unique_ptr<AccessTree> m_tree;
     AccessSnapshot m_last;
     bool m_read_once = false;
+    // UI Automation asked before the loop's first turn, and was told no node.
+    bool m_answered_empty = false;
     AutomationEvents* m_events = nullptr;
 };
 

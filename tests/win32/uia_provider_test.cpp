@@ -707,6 +707,38 @@ TEST_F(UiaBoard, AnElementAskedAfterTheWindowHasGoneIsNotAvailable)
 
 namespace {
 
+TEST(UiaBeforeTheFirstTurn, AnAskBeforeTheLoopsFirstTurnFindsNoNodeAndTheFirstTurnTellsThemAll)
+{
+    fw::win32::Win32Backend backend;
+    Recorder recorder;
+    backend.automation().send_events_to(&recorder);
+    {
+        fw::TApplication application(backend);
+        application.Initialize();
+        application.CreateForm(Morvane_3);
+        advisor::name_for_listeners(*Morvane_3);
+        // The window made, as ShowMainForm makes it, before any turn.
+        backend.open_window(*Morvane_3);
+        HWND window = window_of_this_thread();
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(SendMessageW(window, WM_GETOBJECT, 0, static_cast<LPARAM>(uia::root_object_id)), 0);
+        Com<IRawElementProviderSimple> root(backend.automation().root());
+        auto root_fragment = fragment(root.get());
+        ASSERT_TRUE(root_fragment);
+        EXPECT_FALSE(go(root_fragment.get(), NavigateDirection_FirstChild));
+        EXPECT_TRUE(recorder.told.empty());
+
+        backend.turn_ended(*Morvane_3);
+        ASSERT_EQ(recorder.told.size(), 1u);
+        EXPECT_EQ(recorder.told[0].event, uia::structure_changed_event);
+        auto grid = go(root_fragment.get(), NavigateDirection_FirstChild);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(name_of(grid.get()), "Numbers");
+        backend.close_window();
+    }
+    Morvane_3 = nullptr;
+}
+
 // Run in a process of its own (tests/win32/CMakeLists.txt): a DLL once
 // loaded stays for the process.
 TEST(UiaLoad, UiAutomationIsLoadedAtTheFirstAskForItAndNotBefore)
