@@ -16,11 +16,13 @@
 
 #include <oleauto.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -671,6 +673,44 @@ TEST_F(UiaBoard, SetFocusMovesTheKeyboardsFocusAndTheMoveIsTold)
     auto status = child_of_type(root.get(), uia::text_control);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->SetFocus(), uia::element_not_enabled);
+}
+
+// UI Automation calls on threads of its own while the loop goes on: each
+// answer is whole, from one snapshot or the next, however the two interleave.
+TEST_F(UiaBoard, AnotherThreadReadsTheTreeWholeWhileTheLoopRunsASpin)
+{
+    auto root = ask_for_root();
+    ASSERT_TRUE(root);
+    std::vector<std::string> const tiles = [] {
+        std::vector<std::string> names;
+        for (Tile const& tile : tiles_in_reading_order())
+            names.push_back(tile.name);
+        return names;
+    }();
+    std::atomic<bool> done { false };
+    std::atomic<int> walks { 0 };
+    std::atomic<int> torn { 0 };
+    std::thread reader([&] {
+        // Bounded: the loop's spin ends within seconds, and so does this.
+        for (int i = 0; i < 100000 && !done; ++i) {
+            std::vector<std::string> seen;
+            for (auto& cell : cells(root.get()))
+                seen.push_back(name_of(cell.get()));
+            if (seen != tiles)
+                ++torn;
+            ++walks;
+        }
+    });
+    auto seventeen = query<uia::IInvokeProvider>(cell_named(root.get(), "17, black").get(), uia::invoke_provider_iid);
+    ASSERT_TRUE(seventeen);
+    EXPECT_EQ(seventeen->Invoke(), S_OK);
+    bool const ran = run_turns_until([] { return Morvane_3->IgnoresInput(); }, 1000)
+        && run_turns_until([] { return !Morvane_3->IgnoresInput(); }, 10000);
+    done = true;
+    reader.join();
+    EXPECT_TRUE(ran);
+    EXPECT_GT(walks, 0);
+    EXPECT_EQ(torn, 0) << "of " << walks << " walks";
 }
 
 TEST_F(UiaBoard, AnElementAskedAfterTheWindowHasGoneIsNotAvailable)
