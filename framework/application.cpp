@@ -29,6 +29,7 @@ void TApplication::ShowMainForm()
     m_main_form->AttachScreen(&m_backend);
     if (m_backend.paint_rows_per_turn() == 0)
         m_main_form->PaintDirty();
+    m_backend.turn_ended(*m_main_form);
 }
 
 void TApplication::Run()
@@ -51,6 +52,7 @@ void TApplication::RunTurn()
         return;
     m_main_form->FireDueTimers(clock().monotonic_ms());
     m_main_form->PaintDirty();
+    m_backend.turn_ended(*m_main_form);
 }
 
 void TApplication::Dispatch(InputEvent const& event)
@@ -66,6 +68,7 @@ void TApplication::Dispatch(InputEvent const& event)
     case InputEvent::Kind::Key: form.KeyDown(event.key); break;
     case InputEvent::Kind::FocusIn: form.WindowFocusChanged(true); break;
     case InputEvent::Kind::FocusOut: form.WindowFocusChanged(false); break;
+    case InputEvent::Kind::FocusNode: form.FocusNode(event.node); break;
     case InputEvent::Kind::ScaleChanged:
         // Painted anew at the next paint of this turn; state, timers and
         // their deadlines are the form's and stay as they are. A scale the

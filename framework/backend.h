@@ -7,6 +7,7 @@
 #include "framework/geometry.h"
 #include "framework/keys.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,10 +35,12 @@ struct InputEvent {
         Key,          // a key went down (or repeats): `key`
         FocusIn,      // the window took the keyboard focus
         FocusOut,     // the window lost it
+        FocusNode,    // assistive technology gave the focus to access node `node`
     };
     Kind kind = Kind::Move;
     Point at {}; // in device pixels, from the client area's top-left corner
     KeyStroke key {};
+    std::size_t node = 0; // as AccessTree numbers the form's nodes
 };
 
 class Backend {
@@ -79,6 +82,9 @@ public:
     virtual bool shows_focus_itself() const { return false; }
     // The modal error box: the message, an error icon and OK.
     virtual void show_error(std::string_view title, std::string_view message) = 0;
+    // A turn of the loop has ended (and the window is first shown): what
+    // assistive technology is told of the form may be read from it now.
+    virtual void turn_ended(TForm&) {}
 };
 
 }

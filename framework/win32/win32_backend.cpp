@@ -209,6 +209,7 @@ void Win32Backend::open_window(TForm const& form)
 void Win32Backend::close_window()
 {
     if (m_window) {
+        m_automation.window_closing(m_window);
         m_pump.leave_modal_loops(m_window);
         // Keep the window procedure from reaching a backend that is going.
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
@@ -371,6 +372,8 @@ void Win32Backend::show_error(std::string_view title, std::string_view message)
     MessageBoxW(owner, widen(message).c_str(), widen(title).c_str(), MB_OK | MB_ICONERROR | (owner ? 0 : MB_TOPMOST));
 }
 
+void Win32Backend::turn_ended(TForm& form) { m_automation.turn_ended(form); }
+
 LRESULT CALLBACK Win32Backend::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     if (message == WM_NCCREATE) {
@@ -516,6 +519,23 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             return FALSE;
         *reinterpret_cast<SIZE*>(lparam) = size;
         return TRUE;
+    }
+    case WM_GETOBJECT:
+        // UI Automation asks for the window's provider; other object ids
+        // (MSAA's) get Windows' own answer. The id is a DWORD in a 64-bit
+        // lparam: compared as 32 bits.
+        if (static_cast<LONG>(lparam) == uia::root_object_id)
+            if (LRESULT answer = m_automation.answer(m_window, wparam, lparam))
+                return answer;
+        break;
+    case automation_request_message: {
+        // An Invoke or SetFocus from UI Automation's thread, now on the loop's.
+        std::optional<Point> pointer;
+        POINT cursor;
+        if (pointer_over_client() && GetCursorPos(&cursor) && ScreenToClient(m_window, &cursor))
+            pointer = Point { cursor.x, cursor.y };
+        m_automation.take_request(wparam, lparam, pointer, m_input);
+        return 0;
     }
     case WM_QUERYENDSESSION: return TRUE; // nothing to save: log-off and shutdown may go ahead
     case WM_ENDSESSION:

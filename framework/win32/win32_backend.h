@@ -10,6 +10,7 @@
 #include "framework/win32/input_queue.h"
 #include "framework/win32/key_strokes.h"
 #include "framework/win32/message_pump.h"
+#include "framework/win32/uia_provider.h"
 
 #include <windows.h>
 
@@ -36,6 +37,10 @@ public:
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
+    void turn_ended(TForm& form) override;
+
+    // The window to UI Automation (tests reach its elements here).
+    UiaProvider& automation() { return m_automation; }
 
 private:
     // Nothing may unwind through user32's frames (on x64 Windows such an
@@ -77,6 +82,7 @@ private:
     KeyStrokes m_keys;
     InputQueue m_input;
     MessagePump m_pump { m_input, *this };
+    UiaProvider m_automation;
 };
 
 }

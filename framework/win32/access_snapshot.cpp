@@ -1,0 +1,206 @@
+#include "framework/win32/access_snapshot.h"
+
+#include "framework/rounding.h"
+
+#include <algorithm>
+
+namespace fw::win32 {
+
+namespace {
+
+bool is_cell(AccessNode const& node) { return node.role == TAccessRole::Cell; }
+
+bool contains(Rect const& r, Point p)
+{
+    return p.x >= r.left && p.y >= r.top && p.x < r.left + r.width && p.y < r.top + r.height;
+}
+
+}
+
+bool AccessSnapshot::present(ElementId element) const
+{
+    if (element == root_element)
+        return true;
+    if (element == grid_element)
+        return std::ranges::any_of(nodes, is_cell);
+    if (element < 0 || static_cast<std::size_t>(element) >= nodes.size())
+        return false;
+    AccessNode const& node = nodes[static_cast<std::size_t>(element)];
+    // A crossed tile is still there, crossed, and still said; a hidden
+    // button or badge is not.
+    return is_cell(node) || node.shown;
+}
+
+ElementId AccessSnapshot::parent(ElementId element) const
+{
+    if (!present(element) || element == root_element)
+        return no_element;
+    if (element == grid_element)
+        return root_element;
+    return is_cell(nodes[static_cast<std::size_t>(element)]) ? grid_element : root_element;
+}
+
+std::vector<ElementId> AccessSnapshot::children(ElementId element) const
+{
+    std::vector<ElementId> found;
+    if (element == root_element) {
+        bool grid_placed = false;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (is_cell(nodes[i])) {
+                if (!grid_placed)
+                    found.push_back(grid_element);
+                grid_placed = true;
+            } else if (nodes[i].shown) {
+                found.push_back(static_cast<ElementId>(i));
+            }
+        }
+    } else if (element == grid_element) {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (is_cell(nodes[i]))
+                found.push_back(static_cast<ElementId>(i));
+        std::ranges::stable_sort(found, [this](ElementId a, ElementId b) {
+            AccessNode const& x = nodes[static_cast<std::size_t>(a)];
+            AccessNode const& y = nodes[static_cast<std::size_t>(b)];
+            return x.row != y.row ? x.row < y.row : x.column < y.column;
+        });
+    }
+    return found;
+}
+
+ElementId AccessSnapshot::child(ElementId element, bool last) const
+{
+    if (!present(element))
+        return no_element;
+    std::vector<ElementId> const list = children(element);
+    if (list.empty())
+        return no_element;
+    return last ? list.back() : list.front();
+}
+
+ElementId AccessSnapshot::sibling(ElementId element, int step) const
+{
+    ElementId const up = parent(element);
+    if (up == no_element)
+        return no_element;
+    std::vector<ElementId> const list = children(up);
+    auto const here = std::ranges::find(list, element);
+    if (here == list.end())
+        return no_element;
+    auto const index = (here - list.begin()) + step;
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(list.size()))
+        return no_element;
+    return list[static_cast<std::size_t>(index)];
+}
+
+Rect AccessSnapshot::bounds(ElementId element) const
+{
+    if (element == root_element)
+        return client;
+    if (element == grid_element) {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool first = true;
+        for (AccessNode const& node : nodes) {
+            if (!is_cell(node))
+                continue;
+            Rect const& b = node.bounds;
+            left = first ? b.left : std::min(left, b.left);
+            top = first ? b.top : std::min(top, b.top);
+            right = first ? b.left + b.width : std::max(right, b.left + b.width);
+            bottom = first ? b.top + b.height : std::max(bottom, b.top + b.height);
+            first = false;
+        }
+        return { left, top, right - left, bottom - top };
+    }
+    if (!present(element))
+        return {};
+    return nodes[static_cast<std::size_t>(element)].bounds;
+}
+
+Rect AccessSnapshot::device_bounds(ElementId element) const
+{
+    // The edges as the form places them at its scale (TForm::DeviceSize).
+    Rect const b = bounds(element);
+    int const left = round_to_int(b.left * scale);
+    int const top = round_to_int(b.top * scale);
+    return { left, top, round_to_int((b.left + b.width) * scale) - left,
+        round_to_int((b.top + b.height) * scale) - top };
+}
+
+ElementId AccessSnapshot::at(Point board) const
+{
+    if (!contains(client, board))
+        return no_element;
+    // Later controls lie above earlier ones.
+    for (std::size_t i = nodes.size(); i-- > 0;)
+        if (present(static_cast<ElementId>(i)) && contains(nodes[i].bounds, board))
+            return static_cast<ElementId>(i);
+    return root_element;
+}
+
+int AccessSnapshot::rows() const
+{
+    int most = -1;
+    for (AccessNode const& node : nodes)
+        most = std::max(most, node.row);
+    return most + 1;
+}
+
+int AccessSnapshot::columns() const
+{
+    int most = -1;
+    for (AccessNode const& node : nodes)
+        most = std::max(most, node.column);
+    return most + 1;
+}
+
+ElementId AccessSnapshot::cell_at(int row, int column) const
+{
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (is_cell(nodes[i]) && nodes[i].row == row && nodes[i].column == column)
+            return static_cast<ElementId>(i);
+    return no_element;
+}
+
+void SharedAccess::publish(AccessSnapshot& snapshot) noexcept
+{
+    AcquireSRWLockExclusive(&m_lock);
+    std::swap(m_snapshot, snapshot);
+    ReleaseSRWLockExclusive(&m_lock);
+}
+
+void SharedAccess::window_gone() noexcept
+{
+    AcquireSRWLockExclusive(&m_lock);
+    m_alive = false;
+    ReleaseSRWLockExclusive(&m_lock);
+}
+
+bool SharedAccess::alive() const noexcept
+{
+    AcquireSRWLockShared(&m_lock);
+    bool const alive = m_alive;
+    ReleaseSRWLockShared(&m_lock);
+    return alive;
+}
+
+POINT SharedAccess::client_origin() const noexcept
+{
+    POINT origin { 0, 0 };
+    ClientToScreen(m_window, &origin);
+    return origin;
+}
+
+bool SharedAccess::window_focused() const noexcept
+{
+    GUITHREADINFO info {};
+    info.cbSize = sizeof(info);
+    DWORD const thread = GetWindowThreadProcessId(m_window, nullptr);
+    return thread && GetGUIThreadInfo(thread, &info) && info.hwndFocus == m_window;
+}
+
+bool SharedAccess::post(UINT message, WPARAM what, LPARAM node) const noexcept
+{
+    return alive() && PostMessageW(m_window, message, what, node);
+}
+
+}
