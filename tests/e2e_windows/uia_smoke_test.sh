@@ -2,7 +2,8 @@
 # Starts the program and walks its window from another process with UI
 # Automation, as a screen reader does (uia_client.exe): the grid "Numbers"
 # with the 37 tiles by name in reading order, Re-Calculate, the number
-# circle with its live setting, and the keyboard focus on one element.
+# circle with its live setting, and the keyboard focus on one element, on
+# the first tile at start and on 17 after Tab, 1, 7.
 #
 # wine 8's uiautomationcore offers the node calls that the client uses, not
 # IUIAutomation, BoundingRectangle or the pattern calls (stubs that end the
@@ -86,6 +87,21 @@ grep -Eqx '1 50020 1 0 0 Current_Num\|.*' "$scratch/tree.txt" || shown "no numbe
 focused=$(awk '$4 == 1' "$scratch/tree.txt")
 [ "$focused" = "2 50029 -1 1 1 Num_3|3, red" ] || shown "the keyboard focus is not on the first tile alone"
 say "the client walked the board: the grid of 37 tiles, Re-Calculate, the number circle, the focus on 3"
+
+# Tab, 1, 7 by the keyboard: the focus that the client reads follows the
+# board's, within a bounded wait (the keys reach the board's loop first).
+timeout 10 xdotool key --clearmodifiers Tab 1 7 || fail "cannot press Tab, 1, 7"
+focused=""
+for _ in $(seq 20); do
+    timeout 60 wine "$client" "Morvane 3.0" </dev/null >"$scratch/walk.txt" 2>"$scratch/client.log" \
+        || fail "the client failed after the keys ($?): $(cat "$scratch/client.log")"
+    tr -d '\r' <"$scratch/walk.txt" >"$scratch/tree.txt"
+    focused=$(awk '$4 == 1' "$scratch/tree.txt")
+    [ "$focused" = "2 50029 -1 1 1 Num_17|17, black" ] && break
+    sleep 0.5
+done
+[ "$focused" = "2 50029 -1 1 1 Num_17|17, black" ] || shown "after Tab, 1, 7 the keyboard focus is not on 17 alone"
+say "after Tab, 1, 7 the client reads the focus on 17"
 
 # Closed as its close box would, with the client's elements let go.
 timeout 10 xdotool key --clearmodifiers alt+F4 || fail "cannot press Alt+F4"
