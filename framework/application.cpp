@@ -50,6 +50,7 @@ void TApplication::RunTurn()
     if (m_terminated)
         return;
     m_main_form->FireDueTimers(clock().monotonic_ms());
+    m_backend.turn_ended(*m_main_form);
     m_main_form->PaintDirty();
 }
 

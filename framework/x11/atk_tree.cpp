@@ -1,0 +1,757 @@
+#include "framework/x11/atk_tree.h"
+
+#include "framework/rounding.h"
+#include "framework/x11/atk_api.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace fw::x11 {
+
+namespace {
+
+enum class Part { Application, Frame, Table, Cell, Button, StatusBar, Notice };
+
+// Every object is one of these; its class and interfaces follow its part.
+struct Object {
+    AtkObject atk;
+    Part part;
+    std::size_t node; // Cell and Button: the access node's index
+};
+
+// ATK's politeness for a live region, as ATK 2.50 numbers it.
+constexpr int live_polite = 1;
+
+AtkApi const* api = nullptr;
+AtkTree::Objects* tree = nullptr; // the one tree: ATK's root is a global
+
+Object* object_of(void* pointer) { return static_cast<Object*>(pointer); }
+
+}
+
+struct AtkTree::Objects {
+    Requests requests;
+    std::string title;
+    AtkView view;
+    Object* application = nullptr;
+    Object* frame = nullptr;
+    Object* table = nullptr;
+    Object* status_bar = nullptr;
+    Object* notice = nullptr;
+    std::vector<Object*> cells;    // in creation order
+    std::vector<Object*> children; // the frame's: the table, the buttons, the status bar
+    std::vector<Object*> of_node;  // each node's object; nullptr for a status
+    std::vector<std::size_t> statuses;
+    std::string status_text; // the status nodes shown, in words
+    std::string notice_text; // the last thing said
+    bool notice_showing = false;
+    bool notifications = false; // ATK has the notification signal (2.50 and later)
+    Object* focused = nullptr;
+    bool active = false;
+
+    // The emission hooks given for the bridge's global event listeners.
+    struct Listener {
+        guint signal;
+        gulong hook;
+    };
+    std::vector<Listener> listeners; // id - 1
+
+    // GLib's descriptors while a poll is prepared.
+    GMainContext* context = nullptr;
+    std::vector<GPollFD> glib_fds;
+    gint priority = 0;
+    std::size_t first_fd = 0; // where they start in the poll's list
+    bool prepared = false;
+
+    Rect device_bounds(Object const* object) const;
+    AtkObject* parent_of(Object const* object) const;
+    std::vector<Object*> const* children_of(Object const* object) const;
+    AccessNode const* node_of(Object const* object) const;
+    std::string status_words() const;
+    void say(std::string const& words);
+};
+
+namespace {
+
+AtkObject* as_atk(Object* object) { return object ? &object->atk : nullptr; }
+
+// --- AtkObject -----------------------------------------------------------
+
+gchar const* object_name(AtkObject* accessible)
+{
+    Object const* object = object_of(accessible);
+    switch (object->part) {
+    case Part::Application:
+    case Part::Frame: return tree->title.c_str();
+    case Part::Table: return "Numbers";
+    case Part::StatusBar: return tree->status_text.c_str();
+    case Part::Notice: return tree->notice_text.c_str();
+    default: break;
+    }
+    AccessNode const* node = tree->node_of(object);
+    return node ? node->name.c_str() : "";
+}
+
+AtkRole object_role(AtkObject* accessible)
+{
+    switch (object_of(accessible)->part) {
+    case Part::Application: return ATK_ROLE_APPLICATION;
+    case Part::Frame: return ATK_ROLE_FRAME;
+    case Part::Table: return ATK_ROLE_TABLE;
+    case Part::Cell: return ATK_ROLE_TABLE_CELL;
+    case Part::Button: return ATK_ROLE_PUSH_BUTTON;
+    case Part::StatusBar: return ATK_ROLE_STATUSBAR;
+    case Part::Notice: return ATK_ROLE_NOTIFICATION;
+    }
+    return ATK_ROLE_UNKNOWN;
+}
+
+AtkObject* object_parent(AtkObject* accessible) { return tree->parent_of(object_of(accessible)); }
+
+gint object_child_count(AtkObject* accessible)
+{
+    auto const* children = tree->children_of(object_of(accessible));
+    return children ? static_cast<gint>(children->size()) : 0;
+}
+
+AtkObject* object_child(AtkObject* accessible, gint index)
+{
+    auto const* children = tree->children_of(object_of(accessible));
+    if (!children || index < 0 || static_cast<std::size_t>(index) >= children->size())
+        return nullptr;
+    AtkObject* child = as_atk((*children)[static_cast<std::size_t>(index)]);
+    (api->g_object_ref)(child);
+    return child;
+}
+
+gint object_index_in_parent(AtkObject* accessible)
+{
+    Object* object = object_of(accessible);
+    AtkObject* parent = tree->parent_of(object);
+    if (!parent)
+        return -1;
+    auto const* siblings = tree->children_of(object_of(parent));
+    if (!siblings)
+        return -1;
+    auto at = std::find(siblings->begin(), siblings->end(), object);
+    return at == siblings->end() ? -1 : static_cast<gint>(at - siblings->begin());
+}
+
+AtkStateSet* object_states(AtkObject* accessible)
+{
+    Object const* object = object_of(accessible);
+    AtkStateSet* set = api->atk_state_set_new();
+    auto add = [set](AtkStateType state) { api->atk_state_set_add_state(set, state); };
+    switch (object->part) {
+    case Part::Application: break;
+    case Part::Frame:
+        for (AtkStateType state : { ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING })
+            add(state);
+        if (tree->active)
+            add(ATK_STATE_ACTIVE);
+        break;
+    case Part::Table:
+    case Part::StatusBar:
+        for (AtkStateType state : { ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING })
+            add(state);
+        break;
+    case Part::Notice:
+        if (tree->notice_showing) {
+            add(ATK_STATE_VISIBLE);
+            add(ATK_STATE_SHOWING);
+        }
+        break;
+    case Part::Cell:
+    case Part::Button:
+        if (AccessNode const* node = tree->node_of(object)) {
+            if (node->shown) {
+                add(ATK_STATE_VISIBLE);
+                add(ATK_STATE_SHOWING);
+            }
+            // As on the web: a control the board would ignore now (crossed
+            // out, disabled, the board busy) is not enabled.
+            if (node->available) {
+                add(ATK_STATE_ENABLED);
+                add(ATK_STATE_SENSITIVE);
+            }
+            if (node->enabled)
+                add(ATK_STATE_FOCUSABLE);
+            if (tree->focused == object)
+                add(ATK_STATE_FOCUSED);
+        }
+        break;
+    }
+    return set;
+}
+
+AtkAttributeSet* attribute(AtkAttributeSet* set, char const* name, char const* value)
+{
+    auto* pair = static_cast<AtkAttribute*>(api->g_malloc(sizeof(AtkAttribute)));
+    pair->name = (api->g_strdup)(name);
+    pair->value = (api->g_strdup)(value);
+    return api->g_slist_append(set, pair);
+}
+
+AtkAttributeSet* object_attributes(AtkObject* accessible)
+{
+    AtkAttributeSet* set = nullptr;
+    Part part = object_of(accessible)->part;
+    if (part == Part::StatusBar || part == Part::Notice) {
+        // Said when it changes, without cutting into other speech.
+        set = attribute(set, "live", "polite");
+        set = attribute(set, "container-live", "polite");
+        set = attribute(set, "atomic", "true");
+        set = attribute(set, "container-atomic", "true");
+    }
+    return set;
+}
+
+void object_class_init(gpointer klass, gpointer)
+{
+    auto* atk = static_cast<AtkObjectClass*>(klass);
+    atk->get_name = object_name;
+    atk->get_role = object_role;
+    atk->get_parent = object_parent;
+    atk->get_n_children = object_child_count;
+    atk->ref_child = object_child;
+    atk->get_index_in_parent = object_index_in_parent;
+    atk->ref_state_set = object_states;
+    atk->get_attributes = object_attributes;
+}
+
+// --- AtkComponent ----------------------------------------------------------
+
+void component_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType coords)
+{
+    Object const* object = object_of(component);
+    Rect bounds = tree->device_bounds(object);
+    if (coords == ATK_XY_SCREEN) {
+        Point origin = tree->requests.window_origin();
+        bounds.left += origin.x;
+        bounds.top += origin.y;
+    } else if (coords == ATK_XY_PARENT) {
+        if (AtkObject* parent = tree->parent_of(object)) {
+            Rect outer = tree->device_bounds(object_of(parent));
+            bounds.left -= outer.left;
+            bounds.top -= outer.top;
+        }
+    }
+    if (x)
+        *x = bounds.left;
+    if (y)
+        *y = bounds.top;
+    if (width)
+        *width = bounds.width;
+    if (height)
+        *height = bounds.height;
+}
+
+AtkLayer component_layer(AtkComponent* component)
+{
+    return object_of(component)->part == Part::Frame ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
+}
+
+gboolean component_grab_focus(AtkComponent* component)
+{
+    Object const* object = object_of(component);
+    AccessNode const* node = tree->node_of(object);
+    if (!node || !node->enabled)
+        return FALSE;
+    tree->requests.focus(object->node);
+    return TRUE;
+}
+
+void component_init(gpointer iface, gpointer)
+{
+    auto* component = static_cast<AtkComponentIface*>(iface);
+    component->get_extents = component_extents;
+    component->get_layer = component_layer;
+    component->grab_focus = component_grab_focus;
+}
+
+// --- AtkAction -------------------------------------------------------------
+
+gboolean action_do(AtkAction* action, gint index)
+{
+    if (index != 0)
+        return FALSE;
+    // Inside the bridge's dispatch: the click is queued to the loop.
+    tree->requests.click(object_of(action)->node);
+    return TRUE;
+}
+
+gint action_count(AtkAction*) { return 1; }
+
+gchar const* action_name(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+
+gchar const* action_description(AtkAction*, gint index) { return index == 0 ? "" : nullptr; }
+
+void action_init(gpointer iface, gpointer)
+{
+    auto* action = static_cast<AtkActionIface*>(iface);
+    action->do_action = action_do;
+    action->get_n_actions = action_count;
+    action->get_name = action_name;
+    action->get_localized_name = action_name;
+    action->get_description = action_description;
+}
+
+// --- AtkTable and AtkTableCell ----------------------------------------------
+
+gint cell_index_at(gint row, gint column)
+{
+    for (std::size_t i = 0; i < tree->cells.size(); ++i) {
+        AccessNode const* node = tree->node_of(tree->cells[i]);
+        if (node && node->row == row && node->column == column)
+            return static_cast<gint>(i);
+    }
+    return -1;
+}
+
+AccessNode const* table_cell(gint index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= tree->cells.size())
+        return nullptr;
+    return tree->node_of(tree->cells[static_cast<std::size_t>(index)]);
+}
+
+AtkObject* table_ref_at(AtkTable*, gint row, gint column)
+{
+    gint index = cell_index_at(row, column);
+    if (index < 0)
+        return nullptr;
+    AtkObject* cell = as_atk(tree->cells[static_cast<std::size_t>(index)]);
+    (api->g_object_ref)(cell);
+    return cell;
+}
+
+gint table_index_at(AtkTable*, gint row, gint column) { return cell_index_at(row, column); }
+
+gint table_row_at(AtkTable*, gint index)
+{
+    AccessNode const* node = table_cell(index);
+    return node ? node->row : -1;
+}
+
+gint table_column_at(AtkTable*, gint index)
+{
+    AccessNode const* node = table_cell(index);
+    return node ? node->column : -1;
+}
+
+gint table_extent(bool rows)
+{
+    int most = -1;
+    for (Object const* cell : tree->cells)
+        if (AccessNode const* node = tree->node_of(cell))
+            most = std::max(most, rows ? node->row : node->column);
+    return most + 1;
+}
+
+gint table_rows(AtkTable*) { return table_extent(true); }
+gint table_columns(AtkTable*) { return table_extent(false); }
+gint table_span(AtkTable*, gint, gint) { return 1; }
+
+void table_init(gpointer iface, gpointer)
+{
+    auto* table = static_cast<AtkTableIface*>(iface);
+    table->ref_at = table_ref_at;
+    table->get_index_at = table_index_at;
+    table->get_row_at_index = table_row_at;
+    table->get_column_at_index = table_column_at;
+    table->get_n_rows = table_rows;
+    table->get_n_columns = table_columns;
+    table->get_row_extent_at = table_span;
+    table->get_column_extent_at = table_span;
+}
+
+gboolean cell_position(AtkTableCell* cell, gint* row, gint* column)
+{
+    AccessNode const* node = tree->node_of(object_of(cell));
+    if (!node)
+        return FALSE;
+    if (row)
+        *row = node->row;
+    if (column)
+        *column = node->column;
+    return TRUE;
+}
+
+gint cell_span(AtkTableCell*) { return 1; }
+
+gboolean cell_row_column_span(AtkTableCell* cell, gint* row, gint* column, gint* row_span, gint* column_span)
+{
+    if (row_span)
+        *row_span = 1;
+    if (column_span)
+        *column_span = 1;
+    return cell_position(cell, row, column);
+}
+
+AtkObject* cell_table(AtkTableCell*)
+{
+    AtkObject* table = as_atk(tree->table);
+    (api->g_object_ref)(table);
+    return table;
+}
+
+void table_cell_init(gpointer iface, gpointer)
+{
+    auto* cell = static_cast<AtkTableCellIface*>(iface);
+    cell->get_position = cell_position;
+    cell->get_row_span = cell_span;
+    cell->get_column_span = cell_span;
+    cell->get_row_column_span = cell_row_column_span;
+    cell->get_table = cell_table;
+}
+
+// --- the toolkit's hooks: AtkUtil -------------------------------------------
+
+// "Toolkit:Type:signal": an emission hook on that signal of that type. Types
+// this program never made have no signals to hook, and get 0.
+guint add_global_listener(GSignalEmissionHook listener, gchar const* event_type)
+{
+    gchar** parts = api->g_strsplit(event_type, ":", 3);
+    guint id = 0;
+    if (parts && parts[0] && parts[1] && parts[2]) {
+        GType type = api->g_type_from_name(parts[1]);
+        guint signal = type ? api->g_signal_lookup(parts[2], type) : 0;
+        if (signal) {
+            gulong hook
+                = api->g_signal_add_emission_hook(signal, 0, listener, (api->g_strdup)(event_type), api->g_free);
+            tree->listeners.push_back({ signal, hook });
+            id = static_cast<guint>(tree->listeners.size());
+        }
+    }
+    api->g_strfreev(parts);
+    return id;
+}
+
+void remove_global_listener(guint id)
+{
+    if (id == 0 || id > tree->listeners.size())
+        return;
+    auto& listener = tree->listeners[id - 1];
+    if (listener.hook)
+        api->g_signal_remove_emission_hook(listener.signal, listener.hook);
+    listener.hook = 0;
+}
+
+AtkObject* util_root() { return tree ? as_atk(tree->application) : nullptr; }
+gchar const* util_toolkit_name() { return "Morvane"; }
+gchar const* util_toolkit_version() { return "3.0"; }
+
+// --- types ------------------------------------------------------------------
+
+GType register_type(GType parent, char const* name, GClassInitFunc class_init)
+{
+    GTypeInfo info {};
+    info.class_size = sizeof(AtkObjectClass);
+    info.class_init = class_init;
+    info.instance_size = sizeof(Object);
+    return api->g_type_register_static(parent, name, &info, static_cast<GTypeFlags>(0));
+}
+
+void add_interface(GType type, GType iface, GInterfaceInitFunc init)
+{
+    GInterfaceInfo info {};
+    info.interface_init = init;
+    api->g_type_add_interface_static(type, iface, &info);
+}
+
+struct Types {
+    GType plain, shaped, frame, table, pressable, cell;
+};
+
+Types const& types()
+{
+    static Types const made = [] {
+        Types t {};
+        t.plain = register_type(api->atk_object_get_type(), "MorvaneAccessible", object_class_init);
+        t.shaped = register_type(t.plain, "MorvaneAccessibleComponent", nullptr);
+        add_interface(t.shaped, api->atk_component_get_type(), component_init);
+        t.frame = register_type(t.shaped, "MorvaneAccessibleFrame", nullptr);
+        add_interface(t.frame, api->atk_window_get_type(), nullptr);
+        t.table = register_type(t.shaped, "MorvaneAccessibleTable", nullptr);
+        add_interface(t.table, api->atk_table_get_type(), table_init);
+        t.pressable = register_type(t.shaped, "MorvaneAccessibleButton", nullptr);
+        add_interface(t.pressable, api->atk_action_get_type(), action_init);
+        t.cell = register_type(t.pressable, "MorvaneAccessibleCell", nullptr);
+        add_interface(t.cell, api->atk_table_cell_get_type(), table_cell_init);
+        return t;
+    }();
+    return made;
+}
+
+Object* make(GType type, Part part, std::size_t node = 0)
+{
+    auto* object = object_of(api->g_object_new(type, nullptr));
+    object->part = part;
+    object->node = node;
+    return object;
+}
+
+Rect device_rect(Rect const& board, double scale)
+{
+    int left = round_to_int(board.left * scale);
+    int top = round_to_int(board.top * scale);
+    return { left, top, round_to_int((board.left + board.width) * scale) - left,
+        round_to_int((board.top + board.height) * scale) - top };
+}
+
+Rect joined(Rect const& a, Rect const& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    int left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+    int right = std::max(a.left + a.width, b.left + b.width), bottom = std::max(a.top + a.height, b.top + b.height);
+    return { left, top, right - left, bottom - top };
+}
+
+}
+
+// --- the tree ---------------------------------------------------------------
+
+AccessNode const* AtkTree::Objects::node_of(Object const* object) const
+{
+    if ((object->part != Part::Cell && object->part != Part::Button) || object->node >= view.nodes.size())
+        return nullptr;
+    return &view.nodes[object->node];
+}
+
+AtkObject* AtkTree::Objects::parent_of(Object const* object) const
+{
+    switch (object->part) {
+    case Part::Application: return nullptr;
+    case Part::Frame: return as_atk(application);
+    case Part::Cell: return as_atk(table);
+    case Part::Notice: return as_atk(status_bar);
+    default: return as_atk(frame);
+    }
+}
+
+std::vector<Object*> const* AtkTree::Objects::children_of(Object const* object) const
+{
+    static std::vector<Object*> one;
+    switch (object->part) {
+    case Part::Application: one.assign(1, frame); return &one;
+    case Part::Frame: return &children;
+    case Part::Table: return &cells;
+    case Part::StatusBar: one.assign(1, notice); return &one;
+    default: return nullptr;
+    }
+}
+
+Rect AtkTree::Objects::device_bounds(Object const* object) const
+{
+    Rect board {};
+    switch (object->part) {
+    case Part::Application: return {};
+    case Part::Frame: board = { 0, 0, view.client.width, view.client.height }; break;
+    case Part::Table:
+        for (Object const* cell : cells)
+            if (AccessNode const* node = node_of(cell))
+                board = joined(board, node->bounds);
+        break;
+    case Part::StatusBar:
+    case Part::Notice:
+        for (std::size_t index : statuses)
+            if (view.nodes[index].shown)
+                board = joined(board, view.nodes[index].bounds);
+        if (board.empty() && !statuses.empty())
+            board = view.nodes[statuses.front()].bounds;
+        break;
+    default:
+        if (AccessNode const* node = node_of(object))
+            board = node->bounds;
+        break;
+    }
+    return device_rect(board, view.scale);
+}
+
+std::string AtkTree::Objects::status_words() const
+{
+    std::string words;
+    for (std::size_t index : statuses) {
+        AccessNode const& node = view.nodes[index];
+        if (!node.shown || node.name.empty())
+            continue;
+        if (!words.empty())
+            words += ". ";
+        words += node.name;
+    }
+    return words;
+}
+
+// What the board just showed, said politely. ATK 2.50 and later have a
+// signal for it. Seen with Orca 43 on ATK 2.46: it ignores
+// object:announcement, and a status bar's changes while another object has
+// the focus; a notification that is shown it speaks ("notification, 17").
+void AtkTree::Objects::say(std::string const& words)
+{
+    if (notifications) {
+        api->g_signal_emit_by_name(status_bar, "notification", words.c_str(), live_polite);
+        return;
+    }
+    if (notice_showing)
+        api->atk_object_notify_state_change(as_atk(notice), ATK_STATE_SHOWING, FALSE);
+    notice_text = words;
+    notice_showing = true;
+    api->g_object_notify(reinterpret_cast<GObject*>(notice), "accessible-name");
+    api->atk_object_notify_state_change(as_atk(notice), ATK_STATE_SHOWING, TRUE);
+}
+
+std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const& view, Requests requests)
+{
+    if (tree)
+        return nullptr; // one window is told of at a time
+    api = load_atk();
+    if (!api)
+        return nullptr;
+    std::unique_ptr<AtkTree> made(new AtkTree);
+    made->m_objects = std::make_unique<Objects>();
+    Objects& o = *made->m_objects;
+    o.requests = std::move(requests);
+    o.title = title;
+    o.view = view;
+    Types const& t = types();
+    o.application = make(t.plain, Part::Application);
+    o.frame = make(t.frame, Part::Frame);
+    o.table = make(t.table, Part::Table);
+    o.status_bar = make(t.shaped, Part::StatusBar);
+    o.notice = make(t.shaped, Part::Notice);
+    o.children.push_back(o.table);
+    o.of_node.assign(view.nodes.size(), nullptr);
+    for (std::size_t i = 0; i < view.nodes.size(); ++i) {
+        switch (view.nodes[i].role) {
+        case TAccessRole::Cell: o.cells.push_back(o.of_node[i] = make(t.cell, Part::Cell, i)); break;
+        case TAccessRole::Button: o.children.push_back(o.of_node[i] = make(t.pressable, Part::Button, i)); break;
+        case TAccessRole::Status: o.statuses.push_back(i); break;
+        case TAccessRole::None: break;
+        }
+    }
+    o.children.push_back(o.status_bar);
+    o.status_text = o.status_words();
+    o.active = view.active;
+    o.notifications = api->g_signal_lookup("notification", api->atk_object_get_type()) != 0;
+    tree = &o;
+
+    // The toolkit's part, before the bridge asks for it.
+    auto* util = static_cast<AtkUtilClass*>(api->g_type_class_ref(api->atk_util_get_type()));
+    util->add_global_event_listener = add_global_listener;
+    util->remove_global_event_listener = remove_global_listener;
+    util->get_root = util_root;
+    util->get_toolkit_name = util_toolkit_name;
+    util->get_toolkit_version = util_toolkit_version;
+
+    o.context = api->g_main_context_default();
+    api->g_main_context_acquire(o.context);
+    if (api->atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+        tree = nullptr;
+        return nullptr;
+    }
+    return made;
+}
+
+AtkTree::~AtkTree()
+{
+    // The bridge and its objects stay for the life of the process: ATK's
+    // types and GLib's hooks cannot be taken back. It answers from now on
+    // as a window with no nodes.
+    if (tree == m_objects.get()) {
+        m_objects->view.nodes.clear();
+        m_objects->cells.clear();
+        m_objects->statuses.clear();
+        m_objects->children.assign(1, m_objects->status_bar);
+        m_objects->focused = nullptr;
+        m_objects.release();
+    }
+}
+
+void AtkTree::update(AtkView const& view, std::string const& said)
+{
+    Objects& o = *m_objects;
+    if (view.nodes.size() != o.view.nodes.size())
+        return; // another form: its nodes are not these objects'
+    AtkView before = std::move(o.view);
+    o.view = view;
+    for (std::size_t i = 0; i < view.nodes.size(); ++i) {
+        Object* object = o.of_node[i];
+        if (!object)
+            continue;
+        AccessNode const& was = before.nodes[i];
+        AccessNode const& now = view.nodes[i];
+        AtkObject* atk = as_atk(object);
+        if (was.shown != now.shown) {
+            api->atk_object_notify_state_change(atk, ATK_STATE_VISIBLE, now.shown);
+            api->atk_object_notify_state_change(atk, ATK_STATE_SHOWING, now.shown);
+        }
+        if (was.available != now.available) {
+            api->atk_object_notify_state_change(atk, ATK_STATE_ENABLED, now.available);
+            api->atk_object_notify_state_change(atk, ATK_STATE_SENSITIVE, now.available);
+        }
+        if (was.name != now.name)
+            api->g_object_notify(reinterpret_cast<GObject*>(object), "accessible-name");
+    }
+    std::string words = o.status_words();
+    if (words != o.status_text) {
+        o.status_text = std::move(words);
+        api->g_object_notify(reinterpret_cast<GObject*>(o.status_bar), "accessible-name");
+    }
+    if (view.active != o.active) {
+        o.active = view.active;
+        api->atk_object_notify_state_change(as_atk(o.frame), ATK_STATE_ACTIVE, view.active);
+        api->g_signal_emit_by_name(o.frame, view.active ? "activate" : "deactivate");
+    }
+    Object* focused = nullptr;
+    if (view.active && view.focused && *view.focused < o.of_node.size())
+        focused = o.of_node[*view.focused];
+    if (focused != o.focused) {
+        Object* was = o.focused;
+        o.focused = focused;
+        if (was)
+            api->atk_object_notify_state_change(as_atk(was), ATK_STATE_FOCUSED, FALSE);
+        if (focused)
+            api->atk_object_notify_state_change(as_atk(focused), ATK_STATE_FOCUSED, TRUE);
+    }
+    if (!said.empty())
+        o.say(said);
+}
+
+void AtkTree::prepare(std::vector<pollfd>& fds, std::optional<std::uint64_t>& timeout_ms)
+{
+    Objects& o = *m_objects;
+    gint timeout = -1;
+    bool ready = api->g_main_context_prepare(o.context, &o.priority);
+    gint count = 0;
+    while ((count = api->g_main_context_query(
+                o.context, o.priority, &timeout, o.glib_fds.data(), static_cast<gint>(o.glib_fds.size())))
+        > static_cast<gint>(o.glib_fds.size()))
+        o.glib_fds.resize(static_cast<std::size_t>(count));
+    o.glib_fds.resize(static_cast<std::size_t>(count));
+    o.first_fd = fds.size();
+    for (GPollFD const& fd : o.glib_fds)
+        fds.push_back({ fd.fd, static_cast<short>(fd.events), 0 });
+    if (ready)
+        timeout = 0;
+    if (timeout >= 0 && (!timeout_ms || static_cast<std::uint64_t>(timeout) < *timeout_ms))
+        timeout_ms = static_cast<std::uint64_t>(timeout);
+    o.prepared = true;
+}
+
+void AtkTree::dispatch(std::vector<pollfd> const& fds)
+{
+    Objects& o = *m_objects;
+    if (!o.prepared)
+        return;
+    o.prepared = false;
+    for (std::size_t i = 0; i < o.glib_fds.size() && o.first_fd + i < fds.size(); ++i)
+        o.glib_fds[i].revents = static_cast<gushort>(fds[o.first_fd + i].revents);
+    if (api->g_main_context_check(o.context, o.priority, o.glib_fds.data(), static_cast<gint>(o.glib_fds.size())))
+        api->g_main_context_dispatch(o.context);
+}
+
+}
