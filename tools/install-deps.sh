@@ -24,6 +24,8 @@ pkg-config
 libx11-dev
 libxcursor-dev
 libfreetype-dev
+libatk-bridge2.0-dev
+libatk1.0-dev
 fonts-liberation2
 "
 
@@ -42,6 +44,10 @@ x11-utils
 x11-xserver-utils
 openbox
 xdotool
+x11-apps
+dbus
+at-spi2-core
+python3-pyatspi
 libxfixes-dev
 libxtst-dev
 libxext-dev
