@@ -43,6 +43,7 @@ xvfb
 x11-utils
 x11-xserver-utils
 openbox
+orca
 xdotool
 x11-apps
 dbus

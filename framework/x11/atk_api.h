@@ -15,6 +15,8 @@ namespace fw::x11 {
     F(glib, g_strsplit)                                                                                                \
     F(glib, g_strfreev)                                                                                                \
     F(glib, g_slist_append)                                                                                            \
+    F(glib, g_ptr_array_new)                                                                                           \
+    F(glib, g_timeout_add)                                                                                             \
     F(glib, g_main_context_default)                                                                                    \
     F(glib, g_main_context_acquire)                                                                                    \
     F(glib, g_main_context_prepare)                                                                                    \

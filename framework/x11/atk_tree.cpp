@@ -389,6 +389,9 @@ gboolean cell_row_column_span(AtkTableCell* cell, gint* row, gint* column, gint*
     return cell_position(cell, row, column);
 }
 
+// The bridge frees what it is given, whether there are headers or not.
+GPtrArray* cell_no_headers(AtkTableCell*) { return api->g_ptr_array_new(); }
+
 AtkObject* cell_table(AtkTableCell*)
 {
     AtkObject* table = as_atk(tree->table);
@@ -404,6 +407,8 @@ void table_cell_init(gpointer iface, gpointer)
     cell->get_column_span = cell_span;
     cell->get_row_column_span = cell_row_column_span;
     cell->get_table = cell_table;
+    cell->get_column_header_cells = cell_no_headers;
+    cell->get_row_header_cells = cell_no_headers;
 }
 
 // --- the toolkit's hooks: AtkUtil -------------------------------------------
@@ -441,6 +446,23 @@ void remove_global_listener(guint id)
 AtkObject* util_root() { return tree ? as_atk(tree->application) : nullptr; }
 gchar const* util_toolkit_name() { return "Morvane"; }
 gchar const* util_toolkit_version() { return "3.0"; }
+
+// Seen with Orca 43: the window's activation and the focus told in the
+// bridge's first moments are lost (it learns who listens from the registry
+// on the loop), and Orca then reads nothing of a window it never saw
+// activated. They are told again once, a little later.
+constexpr guint registered_ms = 250;
+
+gboolean tell_again(gpointer)
+{
+    if (!tree)
+        return FALSE;
+    if (tree->active)
+        api->g_signal_emit_by_name(tree->frame, "activate");
+    if (tree->focused)
+        api->atk_object_notify_state_change(as_atk(tree->focused), ATK_STATE_FOCUSED, TRUE);
+    return FALSE; // once
+}
 
 // --- types ------------------------------------------------------------------
 
@@ -653,6 +675,7 @@ std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const&
         tree = nullptr;
         return nullptr;
     }
+    api->g_timeout_add(registered_ms, tell_again, nullptr);
     return made;
 }
 
