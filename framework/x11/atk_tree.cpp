@@ -389,7 +389,8 @@ gboolean cell_row_column_span(AtkTableCell* cell, gint* row, gint* column, gint*
     return cell_position(cell, row, column);
 }
 
-// The bridge frees what it is given, whether there are headers or not.
+// The bridge unrefs the header arrays it is given, a null one too (seen:
+// GLib-CRITICAL from g_ptr_array_unref for each cell Orca read).
 GPtrArray* cell_no_headers(AtkTableCell*) { return api->g_ptr_array_new(); }
 
 AtkObject* cell_table(AtkTableCell*)

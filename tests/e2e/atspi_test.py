@@ -245,8 +245,12 @@ def enter_17(by_action, cell17_middle):
             x, y = cell17_middle
             subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=10)
         check(pump(5, lambda: "17" in listener.said), "%s: 17 is said once entered: %s" % (how, listener.said))
+        cells = list(board.parts()[1][pyatspi.ROLE_TABLE][0])
+        enabled = [c.name for c in cells if "enabled" in states(c)]
+        check(not enabled, "%s: while the bar runs the board ignores every tile: %s enabled" % (how, enabled))
         check(pump(20, lambda: "Next: BLACK" in listener.said),
               "%s: the advice is said after the run: %s" % (how, listener.said))
+        check(any("enabled" in states(c) for c in cells), "%s: tiles take clicks again after the run" % how)
         print("%s: focus went to %s; said: %s" % (how, listener.focused, listener.said))
         window = window_geometry().get("id", "")
         # The frame once nothing moves.
