@@ -135,7 +135,7 @@ class Board:
                 self.process.kill()
                 self.process.wait()
 
-    def parts(self):
+    def children_by_role(self):
         frame = self.app[0]
         by_role = {}
         for child in frame:
@@ -143,12 +143,12 @@ class Board:
         return frame, by_role
 
     def cell(self, name):
-        frame, by_role = self.parts()
+        frame, by_role = self.children_by_role()
         return next(c for c in by_role[pyatspi.ROLE_TABLE][0] if c.name == name)
 
 
 def check_tree(board, scale):
-    frame, by_role = board.parts()
+    frame, by_role = board.children_by_role()
     geometry = window_geometry()
     check(board.app.getRole() == pyatspi.ROLE_APPLICATION, "the root is an application")
     check(frame.getRole() == pyatspi.ROLE_FRAME and frame.name == TITLE, "a frame named " + TITLE)
@@ -245,7 +245,7 @@ def enter_17(by_action, cell17_middle):
             x, y = cell17_middle
             subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=10)
         check(pump(5, lambda: "17" in listener.said), "%s: 17 is said once entered: %s" % (how, listener.said))
-        cells = list(board.parts()[1][pyatspi.ROLE_TABLE][0])
+        cells = list(board.children_by_role()[1][pyatspi.ROLE_TABLE][0])
         enabled = [c.name for c in cells if "enabled" in states(c)]
         check(not enabled, "%s: while the bar runs the board ignores every tile: %s enabled" % (how, enabled))
         check(pump(20, lambda: "Next: BLACK" in listener.said),
