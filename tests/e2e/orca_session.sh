@@ -41,12 +41,12 @@ export SPEECHD_ADDRESS="unix_socket:$workdir/speech.sock"
 orca_pid=$!
 
 # said PATTERN SECONDS: waits at most SECONDS for an utterance, since the
-# last mark, that matches the extended regular expression PATTERN whole
-# (Orca ends an utterance with a full stop); fails with what Orca said.
+# last mark, that matches the extended regular expression PATTERN whole,
+# but for the full stop Orca may end it with; fails with what Orca said.
 mark=0
 said() {
     for _ in $(seq $(($2 * 20))); do
-        tail -n +$((mark + 1)) "$log" | tr -d '\r' | grep -Eq "SPEECH OUTPUT: '($1)'" && return 0
+        tail -n +$((mark + 1)) "$log" 2>/dev/null | tr -d '\r' | grep -Eq "SPEECH OUTPUT: '($1)\.?'" && return 0
         kill -0 "$orca_pid" 2>/dev/null || break
         sleep 0.05
     done
@@ -57,21 +57,21 @@ said() {
 # Only what is said from here on counts.
 set_mark() { mark=$(wc -l <"$log"); }
 
-said "Screen reader on\." 30 || { tail -20 "$log" >&2; exit 1; }
+said "Screen reader on" 30 || { tail -20 "$log" >&2; exit 1; }
 set_mark
 # The pinned second at which the first advice is BLACK.
 LD_PRELOAD=$MORVANE_FAKETIME_LIBRARY FAKETIME="2001-09-09 01:46:40" FAKETIME_DONT_FAKE_MONOTONIC=1 TZ=UTC \
     "$board" </dev/null &
 board_pid=$!
-said "Morvane 3\.0 frame\." 15
+said "Morvane 3\.0 frame" 15
 set_mark
 # The keys reach the board; 1 then 7 within a second make 17, whose row
 # Orca reads.
 xdotool key --delay 100 Tab 1 7
-said "17, black\." 10
+said "17, black" 10
 set_mark
 xdotool key Return
-said "17\." 10
+said "17" 10
 set_mark
-said "Next: BLACK\." 20
+said "Next: BLACK" 20
 grep "SPEECH OUTPUT" "$log" | tr -d '\r' | sed 's/^/orca_test: /'
