@@ -46,7 +46,9 @@ openbox
 orca
 xdotool
 x11-apps
-dbus
+dbus-daemon
+libglib2.0-bin
+procps
 at-spi2-core
 python3-pyatspi
 libxfixes-dev
