@@ -64,6 +64,9 @@ struct X11Backend::State {
 
     Display* display() const { return connection.display; }
     Point window_origin();
+    // Sleeps on the display, and on assistive technology's sockets where it
+    // asks: true when a reader's request waits for the loop.
+    bool sleep(std::optional<std::uint64_t> timeout_ms);
     bool translate(XEvent& event, InputEvent& out);
     bool translate_key(XKeyEvent& event, InputEvent& out);
     void first_mapped();
@@ -136,6 +139,15 @@ Point X11Backend::State::window_origin()
     if (window)
         XTranslateCoordinates(display(), window, connection.root, 0, 0, &x, &y, &child);
     return { x, y };
+}
+
+bool X11Backend::State::sleep(std::optional<std::uint64_t> timeout_ms)
+{
+    fds.assign(1, { XConnectionNumber(display()), POLLIN, 0 });
+    if (access)
+        access->prepare(fds, timeout_ms);
+    wait_for_input(fds, timeout_ms);
+    return access && access->after_poll(fds, form, focused);
 }
 
 void X11Backend::State::first_mapped()
@@ -467,11 +479,7 @@ bool X11Backend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent
                 return false;
             timeout_ms = *deadline_ms - now;
         }
-        x.fds.assign(1, { XConnectionNumber(display), POLLIN, 0 });
-        if (x.access)
-            x.access->prepare(x.fds, timeout_ms);
-        wait_for_input(x.fds, timeout_ms);
-        if (x.access && x.access->after_poll(x.fds, x.form, x.focused)) {
+        if (x.sleep(timeout_ms)) {
             // A reader's clicks reach the board as the pointer's would; the
             // rest waits for the end of this turn.
             double scale = x.form ? x.form->Scale() : 1.0;
@@ -524,10 +532,18 @@ void X11Backend::show_error(std::string_view title, std::string_view message)
     State& x = *m_x;
     if (!x.display())
         return; // no display to show it on: the message went to standard error
-    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, x.scale, [&x](XEvent const& event) {
-        XEvent copy = event;
-        x.board_event_during_error_box(copy);
-    });
+    // A reader is still answered while the box is open; its clicks on the
+    // board are dropped, as the pointer's are.
+    x.input_blocked_until = run_error_box(
+        x.connection, x.window, title, message, x.scale,
+        [&x](XEvent const& event) {
+            XEvent copy = event;
+            x.board_event_during_error_box(copy);
+        },
+        [&x] {
+            if (x.sleep(std::nullopt) && x.access)
+                x.access->take_clicks(1.0);
+        });
 }
 
 }
