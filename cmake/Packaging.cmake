@@ -100,9 +100,23 @@ It reads and writes no files and keeps no state between runs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A game, so its program lives in /usr/games with a section-6 manual page.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The run-time libraries (libx11-6, libxcursor1, libc6) come from the binary
-# itself through dpkg-shlibdeps: only what it links.
+# The run-time libraries it links (libx11-6, libxcursor1, libc6) come from
+# the binary itself through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# ATK's bridge is opened at run time, where assistive technology is on,
+# and so named by hand, as Debian's policy asks for a library loaded with
+# dlopen: the package that holds it here (libatk-bridge2.0-0 on Debian 12,
+# libatk-bridge2.0-0t64 on 13). It brings ATK and GLib with it.
+execute_process(
+    COMMAND dpkg-query -S "*/libatk-bridge-2.0.so.0"
+    OUTPUT_VARIABLE bridge_owner
+    ERROR_QUIET
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(REGEX MATCH "^[a-z0-9.+-]+" MORVANE_BRIDGE_PACKAGE "${bridge_owner}")
+if(NOT MORVANE_BRIDGE_PACKAGE)
+    set(MORVANE_BRIDGE_PACKAGE "libatk-bridge2.0-0t64 | libatk-bridge2.0-0")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${MORVANE_BRIDGE_PACKAGE}")
 set(CPACK_STRIP_FILES ON)
 # The same package from every build of one commit: every time in it is the
 # source's own. cpack reads SOURCE_DATE_EPOCH from its environment; the

@@ -51,8 +51,10 @@ void TApplication::RunTurn()
     if (m_terminated)
         return;
     m_main_form->FireDueTimers(clock().monotonic_ms());
-    m_main_form->PaintDirty();
+    // Before the paint: what assistive technology hands the form is shown
+    // in this same turn.
     m_backend.turn_ended(*m_main_form);
+    m_main_form->PaintDirty();
 }
 
 void TApplication::Dispatch(InputEvent const& event)

@@ -82,8 +82,9 @@ public:
     virtual bool shows_focus_itself() const { return false; }
     // The modal error box: the message, an error icon and OK.
     virtual void show_error(std::string_view title, std::string_view message) = 0;
-    // A turn of the loop has ended (and the window is first shown): what
-    // assistive technology is told of the form may be read from it now.
+    // A turn of the loop has run its input and timers, before its paint (and
+    // the window is first shown): the platform may read the form (what
+    // assistive technology is told) and hand it what waited for the loop.
     virtual void turn_ended(TForm&) {}
 };
 

@@ -24,6 +24,8 @@ pkg-config
 libx11-dev
 libxcursor-dev
 libfreetype-dev
+libatk-bridge2.0-dev
+libatk1.0-dev
 fonts-liberation2
 "
 
@@ -41,7 +43,14 @@ xvfb
 x11-utils
 x11-xserver-utils
 openbox
+orca
 xdotool
+x11-apps
+dbus-daemon
+libglib2.0-bin
+procps
+at-spi2-core
+python3-pyatspi
 libxfixes-dev
 libxtst-dev
 libxext-dev

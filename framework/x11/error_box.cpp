@@ -46,7 +46,7 @@ Point box_place(Connection const& c, Window owner, int width, int height)
 }
 
 Time run_error_box(Connection const& c, Window owner, std::string_view title, std::string_view message, double scale,
-    std::function<void(XEvent const&)> const& other_window_event)
+    std::function<void(XEvent const&)> const& other_window_event, std::function<void()> const& sleep)
 {
     Display* display = c.display;
     ScaledMessageBox drawn(layout_message_box(message), scale);
@@ -159,8 +159,12 @@ Time run_error_box(Connection const& c, Window owner, std::string_view title, st
             default: break;
             }
         }
-        if (!done && !close_requested())
-            wait_for_input(XConnectionNumber(display), std::nullopt);
+        if (!done && !close_requested()) {
+            if (sleep)
+                sleep();
+            else
+                wait_for_input(XConnectionNumber(display), std::nullopt);
+        }
     }
     image.release();
     XFreeGC(display, gc);

@@ -15,9 +15,12 @@ namespace fw::x11 {
 // meanwhile, so that the owner can repaint; the owner takes no input then.
 // Returns the server time of the event that dismissed the box (CurrentTime
 // when it had none): input the owner got before it is the box's, not the owner's.
-// The box is drawn at the device scale `scale`, as the board is.
+// The box is drawn at the device scale `scale`, as the board is. `sleep`,
+// where given, sleeps until the display's descriptor has data, in place of
+// wait_for_input: the owner's other sources go on meanwhile.
 Time run_error_box(Connection const& connection, Window owner, std::string_view title, std::string_view message,
-    double scale, std::function<void(XEvent const&)> const& other_window_event);
+    double scale, std::function<void(XEvent const&)> const& other_window_event,
+    std::function<void()> const& sleep = {});
 
 // Answers a window manager's _NET_WM_PING, which it sends to see that the
 // program still takes events.

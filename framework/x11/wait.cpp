@@ -59,6 +59,11 @@ bool take_close_request()
 void wait_for_input(int fd, std::optional<std::uint64_t> timeout_ms)
 {
     pollfd connection { fd, POLLIN, 0 };
+    wait_for_input(std::span(&connection, 1), timeout_ms);
+}
+
+void wait_for_input(std::span<pollfd> fds, std::optional<std::uint64_t> timeout_ms)
+{
     timespec limit {};
     if (timeout_ms) {
         std::uint64_t ms = std::min<std::uint64_t>(*timeout_ms, 1ull << 31);
@@ -66,7 +71,9 @@ void wait_for_input(int fd, std::optional<std::uint64_t> timeout_ms)
         limit.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
     }
     // The held signals are let in only during the sleep, atomically.
-    ppoll(&connection, 1, timeout_ms ? &limit : nullptr, catching ? &unblocked_mask : nullptr);
+    for (pollfd& fd : fds)
+        fd.revents = 0;
+    ppoll(fds.data(), fds.size(), timeout_ms ? &limit : nullptr, catching ? &unblocked_mask : nullptr);
 }
 
 }

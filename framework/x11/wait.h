@@ -3,8 +3,11 @@
 // a session's shutdown, kill), which counts as closing the window.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace fw::x11 {
 
@@ -19,5 +22,8 @@ bool close_requested();
 // Sleeps until `fd` is readable, `timeout_ms` passes (none: no limit) or a
 // close signal arrives. Does not read anything.
 void wait_for_input(int fd, std::optional<std::uint64_t> timeout_ms);
+// The same for several descriptors, each with its own events; their
+// revents say what woke the sleep.
+void wait_for_input(std::span<pollfd> fds, std::optional<std::uint64_t> timeout_ms);
 
 }

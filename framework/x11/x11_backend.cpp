@@ -11,6 +11,7 @@ constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 #include "framework/exception.h"
 #include "framework/form.h"
 #include "framework/rounding.h"
+#include "framework/x11/accessibility.h"
 #include "framework/x11/connection.h"
 #include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
@@ -56,7 +57,16 @@ struct X11Backend::State {
     unsigned last_release_keycode = 0;
     Time last_release_time = CurrentTime;
 
+    bool focused = false; // the window has the keyboard focus
+    // Made with the window: it reads the window's place on the screen.
+    std::unique_ptr<Accessibility> access;
+    std::vector<pollfd> fds; // kept between waits: a wait allocates nothing
+
     Display* display() const { return connection.display; }
+    Point window_origin();
+    // Sleeps on the display, and on assistive technology's sockets where it
+    // asks: true when a reader's request waits for the loop.
+    bool sleep(std::optional<std::uint64_t> timeout_ms);
     bool translate(XEvent& event, InputEvent& out);
     bool translate_key(XKeyEvent& event, InputEvent& out);
     void first_mapped();
@@ -119,6 +129,25 @@ bool X11Backend::State::rescaled(XPropertyEvent const& event)
         return false;
     scale = desktop;
     return true;
+}
+
+// Asked only by a reader wanting a place on the screen: a round trip.
+Point X11Backend::State::window_origin()
+{
+    int x = 0, y = 0;
+    Window child = 0;
+    if (window)
+        XTranslateCoordinates(display(), window, connection.root, 0, 0, &x, &y, &child);
+    return { x, y };
+}
+
+bool X11Backend::State::sleep(std::optional<std::uint64_t> timeout_ms)
+{
+    fds.assign(1, { XConnectionNumber(display()), POLLIN, 0 });
+    if (access)
+        access->prepare(fds, timeout_ms);
+    wait_for_input(fds, timeout_ms);
+    return access && access->after_poll(fds, form, focused);
 }
 
 void X11Backend::State::first_mapped()
@@ -209,6 +238,7 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
             return false;
         // A key released while another window had the focus is not held.
         held.reset();
+        focused = event.type == FocusIn;
         out = { event.type == FocusIn ? focus_in_kind : focus_out_kind, {} };
         return true;
     case EnterNotify:
@@ -378,6 +408,8 @@ void X11Backend::open_window(TForm const& form)
     x.gc = XCreateGC(x.display(), x.window, 0, nullptr);
     x.form = &form;
     x.stay_on_top = form.StayOnTop;
+    if (!x.access)
+        x.access = std::make_unique<Accessibility>([&x] { return x.window_origin(); });
     XMapRaised(x.display(), x.window);
     XFlush(x.display());
 }
@@ -408,6 +440,9 @@ void X11Backend::close_window()
     x.window = 0;
     x.gc = nullptr;
     x.form = nullptr;
+    if (x.access)
+        x.access->forget_form();
+    x.focused = false;
     x.exposed = false;
     x.mapped_once = false;
     x.pending.clear();
@@ -444,8 +479,29 @@ bool X11Backend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent
                 return false;
             timeout_ms = *deadline_ms - now;
         }
-        wait_for_input(XConnectionNumber(display), timeout_ms);
+        if (x.sleep(timeout_ms)) {
+            // A reader's clicks reach the board as the pointer's would; the
+            // rest waits for the end of this turn.
+            double scale = x.form ? x.form->Scale() : 1.0;
+            for (Point at : x.access->take_clicks(scale)) {
+                x.pending.push_back({ InputEvent::Kind::Press, at });
+                x.pending.push_back({ InputEvent::Kind::Release, at });
+            }
+            if (x.pending.empty())
+                return false;
+        }
     }
+}
+
+void X11Backend::turn_ended(TForm& form)
+{
+    State& x = *m_x;
+    if (!x.access || x.form != &form)
+        return;
+    // Asked once the first frame is on screen, never before it.
+    if (x.exposed)
+        x.access->begin();
+    x.access->turn_ended(form, x.focused);
 }
 
 void X11Backend::present(Framebuffer const& frame, std::span<Rect const> rects)
@@ -476,10 +532,18 @@ void X11Backend::show_error(std::string_view title, std::string_view message)
     State& x = *m_x;
     if (!x.display())
         return; // no display to show it on: the message went to standard error
-    x.input_blocked_until = run_error_box(x.connection, x.window, title, message, x.scale, [&x](XEvent const& event) {
-        XEvent copy = event;
-        x.board_event_during_error_box(copy);
-    });
+    // A reader is still answered while the box is open; its clicks on the
+    // board are dropped, as the pointer's are.
+    x.input_blocked_until = run_error_box(
+        x.connection, x.window, title, message, x.scale,
+        [&x](XEvent const& event) {
+            XEvent copy = event;
+            x.board_event_during_error_box(copy);
+        },
+        [&x] {
+            if (x.sleep(std::nullopt) && x.access)
+                x.access->take_clicks(1.0);
+        });
 }
 
 }

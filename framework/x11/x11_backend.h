@@ -35,6 +35,9 @@ public:
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     void set_cursor(TCursor cursor) override;
     void show_error(std::string_view title, std::string_view message) override;
+    // Tells assistive technology of the form, where it is on
+    // (accessibility.h).
+    void turn_ended(TForm& form) override;
 
 private:
     struct State; // the connection, the window and what draws into it

@@ -40,12 +40,14 @@ done
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package_test: Depends: $depends"
-for library in libc6 libx11-6 libxcursor1; do
+for library in libc6 libx11-6 libxcursor1 'libatk-bridge2\.0-0(t64)?'; do
     echo "$depends" | grep -Eq "(^|, )$library( |,|\$)" || fail "Depends lacks $library: $depends"
 done
-# Only what the program links: Xlib with its cursor library, and libc.
-extra=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -Evx 'libc6|libx11-6|libxcursor1' || true)
-[ -z "$extra" ] || fail "Depends names packages the program does not link: $extra"
+# Only what the program links (Xlib with its cursor library, and libc) and
+# the accessibility bridge it opens where assistive technology is on.
+extra=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' \
+    | grep -Evx 'libc6|libx11-6|libxcursor1|libatk-bridge2\.0-0(t64)?' || true)
+[ -z "$extra" ] || fail "Depends names packages the program does not link or open: $extra"
 
 dpkg-deb -x "$deb" "$workdir/root"
 root=$workdir/root

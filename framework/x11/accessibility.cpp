@@ -1,0 +1,115 @@
+#include "framework/x11/accessibility.h"
+
+#include "framework/form.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace fw::x11 {
+
+Accessibility::Accessibility(std::function<Point()> window_origin)
+    : m_window_origin(std::move(window_origin))
+{
+}
+
+Accessibility::~Accessibility() = default;
+
+void Accessibility::begin()
+{
+    if (m_asking)
+        return;
+    m_asking = true;
+    // GTK's own switch, which the desktop's tests and users set to keep
+    // every program off the bus.
+    char const* never = std::getenv("NO_AT_BRIDGE");
+    if (never && std::string_view(never) == "1")
+        return;
+    m_status.start();
+}
+
+void Accessibility::prepare(std::vector<pollfd>& fds, std::optional<std::uint64_t>& timeout_ms)
+{
+    m_status.add_poll(fds);
+    if (m_tree)
+        m_tree->prepare(fds, timeout_ms);
+}
+
+bool Accessibility::after_poll(std::vector<pollfd> const& fds, TForm const* form, bool window_active)
+{
+    m_status.after_poll(fds);
+    if (m_tree)
+        m_tree->dispatch(fds);
+    else if (m_status.enabled() && form) {
+        start(*form, window_active);
+        return m_tree != nullptr;
+    }
+    return !m_requests.empty();
+}
+
+AtkView Accessibility::view_of(TForm const& form, std::optional<std::size_t> focused, bool window_active)
+{
+    AtkView view;
+    view.nodes = m_access->Nodes();
+    view.scale = form.Scale();
+    view.client = form.ClientRect();
+    view.focused = focused;
+    view.active = window_active;
+    return view;
+}
+
+void Accessibility::start(TForm const& form, bool window_active)
+{
+    m_access = std::make_unique<AccessTree>(form);
+    m_access->Update();
+    m_form = &form;
+    AtkTree::Requests requests;
+    requests.window_origin = m_window_origin;
+    requests.click = [this](std::size_t node) { m_requests.push_back({ Request::Kind::Click, node }); };
+    requests.focus = [this](std::size_t node) { m_requests.push_back({ Request::Kind::Focus, node }); };
+    // The focus is told at the end of the turn that follows, from the form.
+    m_tree = AtkTree::start(form.Caption, view_of(form, std::nullopt, window_active), std::move(requests));
+    if (!m_tree)
+        m_access.reset();
+}
+
+std::vector<Point> Accessibility::take_clicks(double scale)
+{
+    std::vector<Point> clicks;
+    if (!m_access)
+        return clicks;
+    auto const& nodes = m_access->Nodes();
+    std::erase_if(m_requests, [&](Request const& request) {
+        if (request.kind != Request::Kind::Click)
+            return false;
+        if (request.node < nodes.size()) {
+            Rect const& r = nodes[request.node].bounds;
+            // The device pixel whose centre lies in the board pixel at the middle.
+            double x = (r.left + r.width / 2 + 0.5) * scale;
+            double y = (r.top + r.height / 2 + 0.5) * scale;
+            clicks.push_back({ static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)) });
+        }
+        return true;
+    });
+    return clicks;
+}
+
+void Accessibility::turn_ended(TForm& form, bool window_active)
+{
+    if (!m_tree || &form != m_form)
+        return;
+    for (Request const& request : m_requests)
+        if (request.kind == Request::Kind::Focus)
+            form.FocusNode(request.node);
+    std::erase_if(m_requests, [](Request const& request) { return request.kind == Request::Kind::Focus; });
+    m_access->Update();
+    m_tree->update(view_of(form, form.FocusedNode(), window_active), m_access->TakeAnnouncement());
+}
+
+void Accessibility::forget_form()
+{
+    m_form = nullptr;
+    m_requests.clear();
+}
+
+}

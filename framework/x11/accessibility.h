@@ -1,0 +1,74 @@
+// When and what the desktop's assistive technology is told of the window.
+// Nothing of ATK is loaded until the desktop says that assistive technology
+// is on (org.a11y.Status), a question asked once the first frame is shown
+// and followed from then on; the bridge then starts, and after each turn
+// the form's access nodes are told to it. Readers' requests (a click, the
+// focus) wait here for the loop.
+#pragma once
+
+#include "framework/access_tree.h"
+#include "framework/geometry.h"
+#include "framework/x11/a11y_status.h"
+#include "framework/x11/atk_tree.h"
+
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fw {
+class TForm;
+}
+
+namespace fw::x11 {
+
+class Accessibility {
+public:
+    struct Request {
+        enum class Kind { Click, Focus } kind;
+        std::size_t node;
+    };
+
+    // `window_origin` gives the client area's top-left corner on the screen.
+    explicit Accessibility(std::function<Point()> window_origin);
+    ~Accessibility();
+    Accessibility(Accessibility const&) = delete;
+    Accessibility& operator=(Accessibility const&) = delete;
+
+    // The window's first frame is on screen: the desktop is asked from now
+    // on, unless NO_AT_BRIDGE says never.
+    void begin();
+    // The program's wait: sockets to poll and the next timeout; after the
+    // poll, what they bring is read. after_poll returns true when the loop
+    // has something to do: the bridge has started, or a request waits.
+    void prepare(std::vector<pollfd>& fds, std::optional<std::uint64_t>& timeout_ms);
+    bool after_poll(std::vector<pollfd> const& fds, TForm const* form, bool window_active);
+    // Whether ATK has been loaded.
+    bool started() const { return m_tree != nullptr; }
+
+    // The clicks asked for, in order, with the device pixel at each node's
+    // middle at `scale`; the focus requests stay for turn_ended.
+    std::vector<Point> take_clicks(double scale);
+    // After each turn: focus requests reach the form, and the form's nodes,
+    // focus and words reach the bridge.
+    void turn_ended(TForm& form, bool window_active);
+    // The form goes: its nodes with it.
+    void forget_form();
+
+private:
+    void start(TForm const& form, bool window_active);
+    AtkView view_of(TForm const& form, std::optional<std::size_t> focused, bool window_active);
+
+    std::function<Point()> m_window_origin;
+    A11yStatus m_status;
+    bool m_asking = false;
+    std::unique_ptr<AtkTree> m_tree;
+    std::unique_ptr<AccessTree> m_access; // the nodes as AtkTree was last told
+    TForm const* m_form = nullptr;
+    std::vector<Request> m_requests;
+};
+
+}
