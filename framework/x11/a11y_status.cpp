@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace fw::x11 {
@@ -204,7 +205,8 @@ void A11yStatus::read()
         }
     }
     if (!m_authenticated) {
-        auto end = std::search(m_in.begin(), m_in.end(), "\r\n", "\r\n" + 2);
+        static constexpr char line_end[] = { '\r', '\n' };
+        auto end = std::search(m_in.begin(), m_in.end(), std::begin(line_end), std::end(line_end));
         if (end == m_in.end())
             return;
         if (!std::string(m_in.begin(), end).starts_with("OK ")) {
