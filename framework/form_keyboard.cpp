@@ -1,0 +1,113 @@
+// The form's keyboard: its focus, the keys that move it or take the focused
+// control, and the ring that shows it (the rules are keyboard_model.cpp's).
+#include "framework/form.h"
+
+#include "framework/clock.h"
+
+namespace fw {
+
+AccessTree& TForm::KeyboardNodes()
+{
+    if (!m_access)
+        m_access = std::make_unique<AccessTree>(*this);
+    m_access->Update();
+    return *m_access;
+}
+
+void TForm::KeyDown(KeyStroke const& stroke)
+{
+    AccessTree& tree = KeyboardNodes();
+    KeyboardModel::Outcome outcome = m_keyboard.Key(tree.Nodes(), stroke, clock().monotonic_ms());
+    if (!outcome.handled)
+        return;
+    // Keys reach only the window that has the focus.
+    m_window_focused = true;
+    m_focus_cues = true;
+    UpdateFocusRing();
+    if (outcome.take)
+        TakeFocused();
+}
+
+void TForm::TakeFocused()
+{
+    if (m_pressed)
+        return; // the pointer holds a press: the key waits for nobody
+    auto focused = m_keyboard.Focused(m_access->Nodes());
+    if (!focused)
+        return;
+    Rect const bounds = m_access->Control(*focused).BoundsRect();
+    Point const middle { bounds.left + bounds.width / 2, bounds.top + bounds.height / 2 };
+    std::optional<Point> const pointer = m_pointer;
+    Press(middle);
+    Release(middle);
+    if (pointer)
+        MouseMove(*pointer);
+    else
+        MouseLeave();
+}
+
+void TForm::WindowFocusChanged(bool focused)
+{
+    m_window_focused = focused;
+    UpdateFocusRing();
+}
+
+std::optional<std::size_t> TForm::FocusedNode() { return m_keyboard.Focused(KeyboardNodes().Nodes()); }
+
+bool TForm::FocusNode(std::size_t index)
+{
+    bool moved = m_keyboard.Focus(KeyboardNodes().Nodes(), index);
+    UpdateFocusRing();
+    return moved;
+}
+
+bool TForm::IsTabStop(std::size_t index) { return m_keyboard.IsTabStop(KeyboardNodes().Nodes(), index); }
+
+std::optional<Rect> TForm::FocusRing() const
+{
+    if (!m_ring_around)
+        return std::nullopt;
+    int const grow = 2 * focus_ring_width;
+    Rect const& r = *m_ring_around;
+    return Rect { r.left - grow, r.top - grow, r.width + 2 * grow, r.height + 2 * grow };
+}
+
+void TForm::UpdateFocusRing()
+{
+    std::optional<Rect> around;
+    if (m_focus_cues && m_window_focused && m_access && m_screen && !m_screen->shows_focus_itself())
+        if (auto focused = m_keyboard.Focused(m_access->Nodes()))
+            around = m_access->Control(*focused).BoundsRect();
+    if (around == m_ring_around)
+        return;
+    if (auto ring = FocusRing())
+        Invalidate(*ring);
+    m_ring_around = around;
+    if (auto ring = FocusRing())
+        Invalidate(*ring);
+}
+
+// Around the control, over what lies beside it, as a browser draws an
+// outline: the control's own pixels stay as they are.
+void TForm::DrawFocusRing(Canvas const& canvas, Rect const& area) const
+{
+    auto ring = FocusRing();
+    if (!ring || ring->intersected(area).empty())
+        return;
+    auto frame = [&](Rect const& outer, Rgb color) {
+        int const w = focus_ring_width;
+        Rect const sides[] = {
+            { outer.left, outer.top, outer.width, w },
+            { outer.left, outer.bottom() - w, outer.width, w },
+            { outer.left, outer.top + w, w, outer.height - 2 * w },
+            { outer.right() - w, outer.top + w, w, outer.height - 2 * w },
+        };
+        for (Rect const& side : sides)
+            canvas.fill_rect(side, color, area);
+    };
+    frame(*ring, Rgb { 255, 255, 255 });
+    int const w = focus_ring_width;
+    frame({ ring->left + w, ring->top + w, ring->width - 2 * w, ring->height - 2 * w }, Rgb { 0, 0, 0 });
+}
+
+}
