@@ -31,7 +31,7 @@ void TForm::KeyDown(KeyStroke const& stroke)
 void TForm::TakeFocused()
 {
     if (m_pressed)
-        return; // the pointer holds a press: the key waits for nobody
+        return; // a pointer press is under way: the key takes nothing
     auto focused = m_keyboard.Focused(m_access->Nodes());
     if (!focused)
         return;
