@@ -422,7 +422,7 @@ HRESULT UiaElement::get_ColumnCount(int* count) noexcept
     return *count < 0 ? uia::element_not_available : S_OK;
 }
 
-HRESULT UiaElement::cell_place(int AccessNode::*place, int* out) noexcept
+HRESULT UiaElement::cell_place(CellPlace place, int* out) noexcept
 {
     if (!out)
         return E_POINTER;

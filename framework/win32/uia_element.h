@@ -91,7 +91,10 @@ private:
     template<typename Interface>
     HRESULT hand_out(ElementId id, Interface** out) const noexcept;
     HRESULT request(AutomationRequest what, bool (*allowed)(AccessNode const&)) noexcept;
-    HRESULT cell_place(int AccessNode::*place, int* out) noexcept;
+    // A cell's row or column (`&AccessNode::row`, `&AccessNode::column`);
+    // an alias, which clang-format 14 and 19 lay out alike.
+    using CellPlace = int AccessNode::*;
+    HRESULT cell_place(CellPlace place, int* out) noexcept;
 
     std::atomic<ULONG> m_references { 1 };
     std::shared_ptr<SharedAccess> const m_access;

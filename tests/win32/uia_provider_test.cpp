@@ -123,6 +123,18 @@ Com<IRawElementProviderFragment> go(IRawElementProviderFragment* from, NavigateD
     return Com<IRawElementProviderFragment>(to);
 }
 
+// The children of `parent`, in the order navigation gives them.
+std::vector<Com<IRawElementProviderFragment>> children_of(IRawElementProviderFragment* parent)
+{
+    std::vector<Com<IRawElementProviderFragment>> found;
+    for (auto child = go(parent, NavigateDirection_FirstChild); child;) {
+        auto next = go(child.get(), NavigateDirection_NextSibling);
+        found.push_back(std::move(child));
+        child = std::move(next);
+    }
+    return found;
+}
+
 // The tiles as the board lays them out: three rows, from the top 3, 6 ... 36,
 // then 2, 5 ... 35, then 1, 4 ... 34, in columns 1 to 12; 0 in column 0 of
 // the middle row.
@@ -265,15 +277,11 @@ protected:
     std::vector<Com<IRawElementProviderFragment>> cells(IRawElementProviderFragment* root)
     {
         std::vector<Com<IRawElementProviderFragment>> found;
-        for (auto child = go(root, NavigateDirection_FirstChild); child;
-             child = go(child.get(), NavigateDirection_NextSibling)) {
+        for (auto& child : children_of(root)) {
             if (int_property(child.get(), uia::control_type_property) != uia::data_grid_control)
                 continue;
-            for (auto cell = go(child.get(), NavigateDirection_FirstChild); cell;) {
-                auto next = go(cell.get(), NavigateDirection_NextSibling);
+            for (auto& cell : children_of(child.get()))
                 found.push_back(std::move(cell));
-                cell = std::move(next);
-            }
         }
         return found;
     }
@@ -281,10 +289,9 @@ protected:
     // The root's first child of a control type.
     Com<IRawElementProviderFragment> child_of_type(IRawElementProviderFragment* root, int control_type)
     {
-        for (auto child = go(root, NavigateDirection_FirstChild); child;
-             child = go(child.get(), NavigateDirection_NextSibling))
+        for (auto& child : children_of(root))
             if (int_property(child.get(), uia::control_type_property) == control_type)
-                return child;
+                return std::move(child);
         return nullptr;
     }
 
@@ -402,10 +409,9 @@ TEST_F(UiaBoard, EachElementSaysWhatItIsWhetherItTakesInputAndWhereItIsAt96And14
     auto find = [&](std::string const& name) -> Com<IRawElementProviderFragment> {
         if (auto cell = cell_named(root.get(), name))
             return cell;
-        for (auto child = go(root.get(), NavigateDirection_FirstChild); child;
-             child = go(child.get(), NavigateDirection_NextSibling))
+        for (auto& child : children_of(root.get()))
             if (name_of(child.get()) == name)
-                return child;
+                return std::move(child);
         return nullptr;
     };
     for (double scale : { 1.0, 1.5 }) {
@@ -623,8 +629,7 @@ TEST_F(UiaBoard, AfterTheRunTheNumberAndTheAdviceAreSaid)
     EXPECT_EQ(std::wstring(live[1].begin(), live[1].end()), said[1]) << "the badge lit";
     // The badge that lit is in the tree now, beside the number circle.
     std::vector<std::wstring> statuses;
-    for (auto child = go(root.get(), NavigateDirection_FirstChild); child;
-         child = go(child.get(), NavigateDirection_NextSibling))
+    for (auto& child : children_of(root.get()))
         if (int_property(child.get(), uia::control_type_property) == uia::text_control) {
             std::string const name = name_of(child.get());
             statuses.emplace_back(name.begin(), name.end());
