@@ -240,8 +240,15 @@ class StartPicture(BrowserCase):
                     expected = doubled(expected)
                 left, top, width, height = mw.board_rect(driver)
                 self.assertEqual((width, height), (441, 226))
-                shown = browser.screenshot((round(left * ratio) / ratio, round(top * ratio) / ratio, 441, 226))
-                differences = shown.differences(expected)
+                area = (round(left * ratio) / ratio, round(top * ratio) / ratio, 441, 226)
+                # A picture loaded may be a frame or two from the screen on a
+                # busy machine: what is on screen is awaited, within a bound.
+                differences = []
+
+                def on_screen():
+                    differences[:] = browser.screenshot(area).differences(expected)
+                    return not differences
+                mw.wait_until(on_screen, 5)
                 self.assertFalse(differences, "the start picture on screen: " + describe_differences(differences))
 
                 mw.pointer(driver, *tile_middle(17), press=True)
