@@ -5,6 +5,7 @@
 // as the display settings set it). Its window's place and size, a real
 // click, and what it shows against the board rendered headless at the same
 // scale.
+#include "headless_frame.h"
 #include "running_board.h"
 
 #include "advisor/busy.h"
@@ -38,19 +39,6 @@ void load_resources(std::string const& resources)
 // Deletes the display's RESOURCE_MANAGER, as on a desktop that sets none.
 void remove_resources() { ASSERT_EQ(std::system("xrdb -remove"), 0) << "xrdb -remove failed"; }
 
-// The client area as the headless board shows it, at its scale.
-std::vector<Rgb> headless_frame(testing_support::BoardHarness& h)
-{
-    auto const& screen = h.backend().screen();
-    std::vector<Rgb> pixels;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x) {
-            auto p = screen.pixel(x, y);
-            pixels.push_back({ p.r, p.g, p.b });
-        }
-    return pixels;
-}
-
 // Sets the display's DPI for the programs started from now on in the wine
 // prefix of the test's own (with_wine_server.sh gave it), with wine's reg.
 void set_wine_dpi(int dpi)
@@ -61,16 +49,6 @@ void set_wine_dpi(int dpi)
     auto status = reg.wait_exit(std::chrono::seconds(30));
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "wine reg: " << (status ? describe_status(*status) : "still running") << " " << reg.standard_error();
-}
-
-int differing(std::vector<Rgb> const& a, std::vector<Rgb> const& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        count += a[i] == b[i] ? 0 : 1;
-    return count;
 }
 
 // What the window at (client) shows at `scale` equals the headless board at

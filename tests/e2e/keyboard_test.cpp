@@ -1,6 +1,7 @@
 // The board by keyboard alone on the real window: real key presses through
 // XTest, to the Linux program under openbox and to the Windows program under
 // wine, read back from screenshots against the board rendered headless.
+#include "headless_frame.h"
 #include "running_board.h"
 
 #include "advisor/access_names.h"
@@ -14,28 +15,6 @@
 using namespace e2e;
 
 namespace {
-
-std::vector<Rgb> frame_of(testing_support::BoardHarness& h)
-{
-    auto const& screen = h.backend().screen();
-    std::vector<Rgb> pixels;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x) {
-            auto p = screen.pixel(x, y);
-            pixels.push_back({ p.r, p.g, p.b });
-        }
-    return pixels;
-}
-
-int differing(std::vector<Rgb> const& a, std::vector<Rgb> const& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        count += a[i] == b[i] ? 0 : 1;
-    return count;
-}
 
 // A press and release where the board has no control.
 constexpr int background_x = 2, background_y = 200;
@@ -53,7 +32,7 @@ std::vector<Rgb> headless_after(std::vector<fw::KeyStroke> const& keys, bool pre
     if (pressed)
         h.click_at(background_x, background_y);
     h.advance(100);
-    return frame_of(h);
+    return headless_frame(h);
 }
 
 }
