@@ -240,14 +240,27 @@ class StartPicture(BrowserCase):
                     expected = doubled(expected)
                 left, top, width, height = mw.board_rect(driver)
                 self.assertEqual((width, height), (441, 226))
-                area = (round(left * ratio) / ratio, round(top * ratio) / ratio, 441, 226)
                 # A picture loaded may be a frame or two from the screen on a
                 # busy machine: what is on screen is awaited, within a bound.
+                # Where the layout puts the board at a fraction of a device
+                # pixel (a machine with other fonts), the browser snaps the
+                # picture to the nearest whole one, either way: the device
+                # pixel around the rounded place is searched, nearest first.
+                area = (round(left * ratio) / ratio - 1, round(top * ratio) / ratio - 1, 443, 228)
+                offsets = sorted(((dx, dy) for dx in range(2 * ratio + 1) for dy in range(2 * ratio + 1)),
+                                 key=lambda o: abs(o[0] - ratio) + abs(o[1] - ratio))
                 differences = []
 
                 def on_screen():
-                    differences[:] = browser.screenshot(area).differences(expected)
-                    return not differences
+                    shot = browser.screenshot(area)
+                    for dx, dy in offsets:
+                        found = shot.crop(dx, dy, expected.width, expected.height).differences(expected)
+                        if not found:
+                            differences[:] = []
+                            return True
+                        if (dx, dy) == offsets[0]:
+                            differences[:] = found
+                    return False
                 mw.wait_until(on_screen, 5)
                 self.assertFalse(differences, "the start picture on screen: " + describe_differences(differences))
 
