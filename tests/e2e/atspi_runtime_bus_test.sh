@@ -15,18 +15,12 @@ if [ "${1:-}" = --on-display ]; then
     . "$here/../../tools/x11/private_display.sh"
     daemon_pid=""
     trap 'morvane_stop "$daemon_pid"' EXIT
-    dbus-daemon --session --address="unix:path=$XDG_RUNTIME_DIR/bus" --nofork --nopidfile \
-        --print-address=3 3>"$workdir/address" </dev/null &
-    daemon_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$workdir/address" ] && break
-        kill -0 "$daemon_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    [ -s "$workdir/address" ] && [ -S "$XDG_RUNTIME_DIR/bus" ] || {
-        echo "atspi_runtime_bus: the session bus did not start at $XDG_RUNTIME_DIR/bus" >&2
+    morvane_start_session_bus "$workdir/address" atspi_runtime_bus --address="unix:path=$XDG_RUNTIME_DIR/bus" || {
+        daemon_pid=$morvane_bus_pid
         exit 1
     }
+    daemon_pid=$morvane_bus_pid
+    [ -S "$XDG_RUNTIME_DIR/bus" ] || { echo "atspi_runtime_bus: no socket at $XDG_RUNTIME_DIR/bus" >&2; exit 1; }
     status=0
     /usr/bin/python3 "$here/atspi_test.py" --runtime-bus "$board" || status=$?
     exit "$status"

@@ -75,15 +75,8 @@ xfwm4)
     # xfwm4 reads its settings from xfconfd over D-Bus, and ends without
     # them: a session bus for it alone, and its stock settings (a home of its
     # own), without compositing, which Xvfb cannot do.
-    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$workdir/wm-bus" \
-        >"$workdir/wm-bus.log" 2>&1 </dev/null &
-    wm_bus_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$workdir/wm-bus" ] && break
-        kill -0 "$wm_bus_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    [ -s "$workdir/wm-bus" ] || { echo "with_display: xfwm4's session bus did not start" >&2; cat "$workdir/wm-bus.log" >&2; exit 1; }
+    morvane_start_session_bus "$workdir/wm-bus" with_display || { wm_bus_pid=$morvane_bus_pid; exit 1; }
+    wm_bus_pid=$morvane_bus_pid
     HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$workdir/wm-bus") \
         xfwm4 --compositor=off --sm-client-disable >"$workdir/wm.log" 2>&1 </dev/null &
     wm_pid=$!
