@@ -7,9 +7,11 @@
 # WebAssembly memory at start: at 96 ppi the program needs the same memory
 # all its life, 15 pages of 64 KiB, and one more is headroom
 # (docs/PERFORMANCE.md). A denser screen grows it, to at most the maximum:
-# the board at scale 4 with the 2x pictures takes about 12 MB.
+# the board at scale 4 with the 2x pictures takes about 12 MB, and on the
+# largest phone screen held sideways (3208 x 1644 device pixels, scale 7.3)
+# about 30 MB, briefly more while a turn of the phone swaps framebuffers.
 set(MORVANE_WEB_MEMORY 1048576 CACHE STRING "The page's WebAssembly memory in bytes, a multiple of 64 KiB")
-set(MORVANE_WEB_MAXIMUM_MEMORY 33554432 CACHE STRING "The most the page's WebAssembly memory grows to, in bytes")
+set(MORVANE_WEB_MAXIMUM_MEMORY 67108864 CACHE STRING "The most the page's WebAssembly memory grows to, in bytes")
 set(MORVANE_WEB_STACK 65536 CACHE STRING "The page's C++ stack in bytes")
 
 # The code is compiled at -O2, not for size: -Oz left a start-up of 326
