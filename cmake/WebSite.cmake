@@ -58,6 +58,7 @@ set(MORVANE_WEB_PAGE_SCRIPTS
     ${CMAKE_SOURCE_DIR}/framework/web/board.js
     ${CMAKE_SOURCE_DIR}/framework/web/board_access.js
     ${CMAKE_SOURCE_DIR}/web/floating.js
+    ${CMAKE_SOURCE_DIR}/web/touch_screen.js
     ${CMAKE_SOURCE_DIR}/web/start.js)
 
 # The icons, once for both sites: the 32 x 32 emblem at 1x, 6x and 16x,

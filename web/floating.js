@@ -1,12 +1,13 @@
 // "Keep on top": moves the running board into a Document Picture-in-Picture
 // window, which stays above every other window, and back into the page when
 // that window closes. Where the browser has no such window, there is no
-// button; a line says which browsers have one.
+// button; on a desktop, where other browsers float the board, a line says
+// which. A touch screen's browsers float nothing, so it gets no such line.
 "use strict";
 
 (() => {
   if (!("documentPictureInPicture" in window)) {
-    document.getElementById("float-support").hidden = false;
+    if (!window.matchMedia("(pointer: coarse)").matches) document.getElementById("float-support").hidden = false;
     return;
   }
 

@@ -37,7 +37,7 @@ if (csp) {
 for (const script of html.match(/<script\b[^>]*>/g) || []) check(/\bsrc="[^"]+"/.test(script), `an inline script: ${script}`);
 check(!/\sstyle="/.test(html), "a style attribute, which the policy blocks");
 check(!/\son[a-z]+="/.test(html), "an inline event handler, which the policy blocks");
-check(/<canvas id="board" width="441" height="226" aria-label="[^"]+">/.test(html), "no 441 x 226 board canvas with an accessible name");
+check(/<canvas id="board" width="441" height="226" aria-label="[^"]+"[^>]*>/.test(html), "no 441 x 226 board canvas with an accessible name");
 for (const id of ["error-dialog", "error-title", "error-message", "error-ok", "startup-failure", "float-support"])
   check(html.includes(`id="${id}"`), `the page has no #${id}`);
 const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
