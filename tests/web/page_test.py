@@ -551,6 +551,10 @@ class Density(DensityChecks, BrowserCase):
                     self.browser.close()
 
     def emulate(self, metrics):
+        """A phone's viewport, filling its screen, turned as its shape says."""
+        upright = metrics["height"] >= metrics["width"]
+        metrics = dict(metrics, screenWidth=metrics["width"], screenHeight=metrics["height"], screenOrientation={
+            "type": "portraitPrimary" if upright else "landscapePrimary", "angle": 0 if upright else 90})
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
             "enabled": metrics["mobile"], "maxTouchPoints": 5})
