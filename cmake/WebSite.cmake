@@ -78,6 +78,41 @@ foreach(scale_size 1:32 6:192 16:512)
     list(APPEND MORVANE_WEB_ICONS ${icon})
 endforeach()
 
+# What the browser alone fetches, to install the site as an app: neither the
+# page nor its service worker ever downloads these. The maskable icons, the
+# emblem in the safe zone of a launcher's own shape (4x in 192, 12x in
+# 512); and the install prompt's screenshots of the app's window, upright
+# and sideways, the board drawn by the headless backend at twice the
+# density after a spin, on the window's grey.
+set(MORVANE_WEB_INSTALL_FILES "")
+foreach(scale_size 4:192 12:512)
+    string(REPLACE ":" ";" pair ${scale_size})
+    list(GET pair 0 scale)
+    list(GET pair 1 size)
+    set(icon ${CMAKE_BINARY_DIR}/web-icons/icon-maskable-${size}.png)
+    add_custom_command(
+        OUTPUT ${icon}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-icons
+        COMMAND icon_png ${CMAKE_SOURCE_DIR}/assets/icon.bmp ${icon} ${scale} ${size}
+        DEPENDS icon_png ${CMAKE_SOURCE_DIR}/assets/icon.bmp
+        COMMENT "Making the ${size} x ${size} maskable web icon")
+    list(APPEND MORVANE_WEB_INSTALL_FILES ${icon})
+endforeach()
+foreach(form_size narrow:882:1568 wide:882:452)
+    string(REPLACE ":" ";" triple ${form_size})
+    list(GET triple 0 form)
+    list(GET triple 1 width)
+    list(GET triple 2 height)
+    set(picture ${CMAKE_BINARY_DIR}/web-install/screenshot-${form}.png)
+    add_custom_command(
+        OUTPUT ${picture}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-install
+        COMMAND first_frame_png --install ${width} ${height} ${picture}
+        DEPENDS first_frame_png
+        COMMENT "Drawing the ${form} install screenshot")
+    list(APPEND MORVANE_WEB_INSTALL_FILES ${picture})
+endforeach()
+
 # One site in ${CMAKE_BINARY_DIR}/${folder}, from `program` and the page's
 # files. The program is linked beside the site, in ${folder}-program/; its
 # module goes into the site as morvane.wasm, and its JavaScript at the end of
@@ -164,9 +199,19 @@ function(morvane_web_site target folder program)
         DEPENDS ${copied} ${site}/art-2x.bin ${site}/first-frame.png ${program} ${CMAKE_SOURCE_DIR}/web/sw.js.in
             ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
         COMMENT "Writing the service worker of ${folder}")
+    list(APPEND names sw.js ${lazy_names})
+    # Not in the worker's lists: only the browser fetches them, to install.
+    foreach(source IN LISTS MORVANE_WEB_INSTALL_FILES)
+        get_filename_component(name ${source} NAME)
+        add_custom_command(
+            OUTPUT ${site}/${name}
+            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/${name}
+            DEPENDS ${source})
+        list(APPEND copied ${site}/${name})
+        list(APPEND names ${name})
+    endforeach()
     add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${site}/art-2x.bin ${site}/first-frame.png ${copied})
     add_dependencies(${target} ${program})
-    list(APPEND names sw.js ${lazy_names})
 
     # On every build, whatever else the folder holds goes.
     string(REPLACE ";" "\\;" keep_argument "${names}")

@@ -52,6 +52,9 @@ SITE_GOAL_BYTES = 250 * 1000  # at ratio 1
 DENSE_SITE_GOAL_BYTES = 400 * 1000  # above ratio 1
 # Fetched only by a screen above ratio 1, and packed with gzip already.
 DENSE_FILES = ("art-2x.bin",)
+# Fetched by the browser alone, to install the site as an app: not the
+# page's, nor its worker's.
+INSTALL_FILES = ("icon-maskable-192.png", "icon-maskable-512.png", "screenshot-narrow.png", "screenshot-wide.png")
 FIRST_PIXELS_GOAL = 1.2
 IDLE_CPU_GOAL = 1.10
 ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
@@ -305,7 +308,7 @@ def measure(site, bare, runs, browsers, results):
                       flush=True)
                 results[name][page].append(r)
 
-    files = site_files(site)
+    files = [f for f in site_files(site) if f[0] not in INSTALL_FILES]
     everywhere = [f for f in files if f[0] not in DENSE_FILES]
     dense = [f for f in files if f[0] in DENSE_FILES]
     raw_bytes = sum(f[1] for f in everywhere)
