@@ -718,6 +718,31 @@ class Phones(DensityChecks, BrowserCase):
                     self.assertLessEqual(page["hintBottom"], height, "the line on the screen at load")
         self.assertEqual(self.browser.console_messages(), [])
 
+    def test_the_start_picture_is_in_the_boards_box_until_the_board_runs(self):
+        self.browser = mw.Browser(window_size=(800, 600), scripts=[HOLD_PROGRAM])
+        self.addCleanup(self.browser.close)
+        self.driver = driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        for name, (width, height), orientation in (("upright", (412, 915), self.UPRIGHT),
+                                                   ("sideways", (915, 412), self.SIDEWAYS)):
+            with self.subTest(name):
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 2.625, "mobile": True,
+                    "screenWidth": width, "screenHeight": height, "screenOrientation": orientation})
+                driver.get(self.server.url())
+                self.assertTrue(mw.wait_until(lambda: driver.execute_script(START_PICTURE_LOADED), 10),
+                                "the start picture shown while the program is held back")
+                boxes = driver.execute_script(
+                    "return ['#board', '#board-start img'].map(s => {"
+                    " const r = document.querySelector(s).getBoundingClientRect();"
+                    " return [r.left, r.top, r.width, r.height]; });")
+                for board, picture in zip(*boxes):
+                    self.assertAlmostEqual(picture, board, delta=0.5, msg="the picture %r on the board %r" % tuple(boxes))
+                driver.execute_script("window.__releaseProgram();")
+                self.assertEqual(mw.wait_running(driver), "running")
+                gone = mw.wait_until(lambda: driver.execute_script("return !document.getElementById('board-start');"), 10)
+                self.assertTrue(gone, "the picture gave way to the running board")
+
     def test_after_one_visit_at_2_625_the_offline_cache_holds_the_2x_pictures(self):
         self.browser = mw.Browser(window_size=(412, 915), device_scale=2.625)
         self.addCleanup(self.browser.close)
