@@ -101,7 +101,8 @@ int main(int argc, char** argv)
     int width = install ? std::atoi(argv[2]) : 0;
     int height = install ? std::atoi(argv[3]) : 0;
     if (!(argc == 2 || install) || (install && (width < 1 || height < 1 || width > 8192 || height > 8192))) {
-        std::fprintf(stderr, "usage: first_frame_png OUTPUT.png\n       first_frame_png --install WIDTH HEIGHT OUTPUT.png\n");
+        std::fprintf(
+            stderr, "usage: first_frame_png OUTPUT.png\n       first_frame_png --install WIDTH HEIGHT OUTPUT.png\n");
         return 2;
     }
     char const* output = argv[argc - 1];

@@ -153,8 +153,8 @@ int main(int argc, char** argv)
             double dx = std::max(std::abs(x - out_width / 2.0), std::abs(x + 1 - out_width / 2.0));
             double dy = std::max(std::abs(y - out_rows / 2.0), std::abs(y + 1 - out_rows / 2.0));
             if (size > 0 && rgb != ground && dx * dx + dy * dy > safe * safe) {
-                std::fprintf(stderr, "icon_png: at %d times the picture reaches past the safe zone of %d pixels\n",
-                    scale, size);
+                std::fprintf(
+                    stderr, "icon_png: at %d times the picture reaches past the safe zone of %d pixels\n", scale, size);
                 return 1;
             }
             if (!indexed) {
