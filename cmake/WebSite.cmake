@@ -171,13 +171,14 @@ function(morvane_web_site target folder program)
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${site}/page.js -DOUTPUT=${site}/page.js
             -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         DEPENDS ${MORVANE_WEB_PAGE_SCRIPTS} ${program} ${site}/morvane.wasm ${site}/art-2x.bin
-            ${site}/manifest.webmanifest
+            ${site}/manifest.webmanifest ${site}/page.css
             ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         COMMENT "Joining the page's scripts and the program of ${folder}")
     list(APPEND copied ${site}/page.js)
     list(APPEND names page.js)
 
-    # The page names its style sheet, scripts, module and icons by version.
+    # The page holds its style sheet inline, with its hash in the page's
+# Content-Security-Policy, and names its scripts, module and icons by version.
     add_custom_command(
         OUTPUT ${site}/index.html
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${CMAKE_SOURCE_DIR}/web/index.html

@@ -84,15 +84,16 @@
     const doc = floating.document;
     doc.title = document.title;
     doc.documentElement.lang = document.documentElement.lang;
-    // The same style sheet, so the pointer shapes and the dialog look the
-    // same. The board moves in once it has loaded (from the cache: at once),
-    // so that it is first measured at its size there, not as an unstyled
-    // canvas of its backing store's size.
+    // The page's style sheet (which the page itself holds inline), so the
+    // pointer shapes and the dialog look the same. The board moves in once
+    // it has loaded (from the cache: at once), so that it is first measured
+    // at its size there, not as an unstyled canvas of its backing store's
+    // size.
     const styled = [];
-    for (const sheet of document.querySelectorAll('link[rel="stylesheet"]')) {
+    for (const href of ["page.css?v=@version:page.css@"]) {
       const copy = doc.createElement("link");
       copy.rel = "stylesheet";
-      copy.href = sheet.href;
+      copy.href = new URL(href, document.baseURI).href;
       styled.push(
         new Promise((resolve) => {
           copy.addEventListener("load", resolve);

@@ -33,6 +33,12 @@ if (csp) {
     `script-src is not the site's own scripts and 'wasm-unsafe-eval' alone: ${directives["script-src"]}`);
   check(JSON.stringify(directives["default-src"]) === JSON.stringify(["'self'"]), "default-src is not 'self'");
   check(!csp.includes("unsafe-inline") && !csp.includes("'unsafe-eval'"), "the policy allows inline code or eval");
+  // The style sheet inline, allowed by its hash and by nothing wider.
+  const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => m[1]);
+  const hash = `'sha256-${crypto.createHash("sha256").update(read("page.css")).digest("base64")}'`;
+  check(styles.length === 1 && styles[0] === read("page.css").toString(), "the page does not hold page.css inline, as it is");
+  check(JSON.stringify(directives["style-src"]) === JSON.stringify(["'self'", hash]),
+    `style-src is not the site's own sheet and page.css's hash: ${directives["style-src"]}`);
 }
 for (const script of html.match(/<script\b[^>]*>/g) || []) check(/\bsrc="[^"]+"/.test(script), `an inline script: ${script}`);
 check(!/\sstyle="/.test(html), "a style attribute, which the policy blocks");
@@ -54,10 +60,10 @@ const referenced = [...html.matchAll(/\s(?:src|href)="([^"]+)"/g)].map((m) => m[
 for (const reference of referenced) checkReference("the page", reference);
 // What the page and its scripts fetch as the board starts comes by version,
 // so that no cache can answer with another build's bytes.
-for (const name of ["page.js", "page.css", "morvane.wasm"])
+for (const name of ["page.js", "morvane.wasm"])
   check(referenced.some((reference) => reference.startsWith(`${name}?v=`)), `the page asks for ${name} without its version`);
 const scripts = read("page.js").toString();
-for (const name of ["morvane.wasm", "art-2x.bin", "manifest.webmanifest"]) {
+for (const name of ["morvane.wasm", "art-2x.bin", "manifest.webmanifest", "page.css"]) {
   const references = [...scripts.matchAll(new RegExp(`"(${name.replace(".", "\\.")}\\?[^"]*)"`, "g"))].map((m) => m[1]);
   check(references.length > 0, `page.js asks for ${name} without its version`);
   for (const reference of references) checkReference("page.js", reference);
