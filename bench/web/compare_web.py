@@ -23,7 +23,11 @@ port:
   from the pointer's press to the present that empties the long bar;
 - a phone section, in Chromium alone (phone_web.py): a 412 px phone with a
   4x slower CPU at ratios 1, 1.75, 2.625 and 3, its longest main-thread
-  task from navigation through one spin, and a tap's event duration.
+  task from navigation through one spin, and a tap's event duration;
+- the first pixels from the screen's own frames, in Chromium alone
+  (frames_web.py): a desktop's window at ratios 1 and 2, and a phone at
+  2.625 with a 4x slower CPU, also on a slow network; the goal of 1.2
+  times the bare page is judged here.
 
 Prints the medians, the ratios and the goals, browser by browser; exits
 non-zero when a run failed or a goal is missed in either browser.
@@ -43,6 +47,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import bare_page  # noqa: E402
 import board_look  # noqa: E402
+import frames_web  # noqa: E402
 import morvane_web as mw  # noqa: E402
 import phone_web  # noqa: E402
 
@@ -339,6 +344,7 @@ def measure(site, bare, runs, browsers, results):
         report(name, results[name], verdict)
     if "chromium" in browsers:
         phone_web.run(site, bare.folder, runs, verdict)
+        frames_web.run(site, bare.folder, min(runs, frames_web.MOST_RUNS), verdict)
     if missed:
         print("compare_web: missed: " + ", ".join(missed), file=sys.stderr)
         return 1

@@ -16,6 +16,8 @@ import morvane_web as mw
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOAL = 1.2
+# Runs of each page in each condition: at most this many, as each takes some 5 s.
+MOST_RUNS = 5
 RUN_TIMEOUT_MS = 60000
 # name, viewport, ratio, desktop, CPU slowdown, network.
 CONDITIONS = (

@@ -114,7 +114,7 @@ async function run(config, browserBox) {
   // Within 6 levels a channel: a start picture that the browser scaled
   // counts as the board, the grey box or a half-drawn board does not.
   const first = screenFrames.firstBoardFrame(frames, seen.box, seen.origin, 6);
-  return { ...answer, firstFrameMs: first.ms, frames: first.frames };
+  return { ...answer, firstFrameMs: first.ms, frames: first.frames, trail: first.trail };
 }
 
 (async () => {

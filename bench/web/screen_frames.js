@@ -90,12 +90,13 @@ function firstBoardFrame(frames, box, origin, tolerance) {
   const scale = last.width / frames[frames.length - 1].metadata.deviceWidth;
   const offset = (frames[frames.length - 1].metadata.offsetTop || 0) * scale;
   const inFrame = [box[0] * scale, box[1] * scale + offset, box[2] * scale, box[3] * scale];
-  for (let i = 0; i < decoded.length; i++) {
-    if (decoded[i].width !== last.width || decoded[i].height !== last.height) continue;
-    if (meanDifference(decoded[i], last, inFrame) <= tolerance)
-      return { ms: frames[i].at * 1000 - origin, frames: frames.length };
-  }
-  return { ms: null, frames: frames.length };
+  // Each frame's time and difference, for a reader who wants to see why.
+  const trail = decoded.map((frame, i) => [
+    Math.round(frames[i].at * 1000 - origin),
+    frame.width === last.width && frame.height === last.height ? Math.round(meanDifference(frame, last, inFrame)) : null,
+  ]);
+  const first = trail.find(([, difference]) => difference !== null && difference <= tolerance);
+  return { ms: first ? first[0] : null, frames: frames.length, trail };
 }
 
 module.exports = { record, firstBoardFrame };
