@@ -113,6 +113,20 @@ foreach(form_size narrow:882:1568 wide:882:452)
     list(APPEND MORVANE_WEB_INSTALL_FILES ${picture})
 endforeach()
 
+# Copies each file given into the site `site` as it is; the caller's
+# `copied` (their paths in the site) and `names` gain them.
+macro(morvane_copy_into_site site)
+    foreach(source ${ARGN})
+        get_filename_component(name ${source} NAME)
+        add_custom_command(
+            OUTPUT ${site}/${name}
+            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/${name}
+            DEPENDS ${source})
+        list(APPEND copied ${site}/${name})
+        list(APPEND names ${name})
+    endforeach()
+endmacro()
+
 # One site in ${CMAKE_BINARY_DIR}/${folder}, from `program` and the page's
 # files. The program is linked beside the site, in ${folder}-program/; its
 # module goes into the site as morvane.wasm, and its JavaScript at the end of
@@ -132,15 +146,7 @@ function(morvane_web_site target folder program)
         DEPENDS ${program})
     set(copied ${site}/morvane.wasm)
     set(names morvane.wasm)
-    foreach(source IN LISTS MORVANE_WEB_PAGE_FILES MORVANE_WEB_ICONS)
-        get_filename_component(name ${source} NAME)
-        add_custom_command(
-            OUTPUT ${site}/${name}
-            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/${name}
-            DEPENDS ${source})
-        list(APPEND copied ${site}/${name})
-        list(APPEND names ${name})
-    endforeach()
+    morvane_copy_into_site(${site} ${MORVANE_WEB_PAGE_FILES} ${MORVANE_WEB_ICONS})
 
     # The pictures and font of twice the density: fetched by the page only
     # where its screen needs them, so the service worker keeps them once
@@ -202,15 +208,7 @@ function(morvane_web_site target folder program)
         COMMENT "Writing the service worker of ${folder}")
     list(APPEND names sw.js ${lazy_names})
     # Not in the worker's lists: only the browser fetches them, to install.
-    foreach(source IN LISTS MORVANE_WEB_INSTALL_FILES)
-        get_filename_component(name ${source} NAME)
-        add_custom_command(
-            OUTPUT ${site}/${name}
-            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/${name}
-            DEPENDS ${source})
-        list(APPEND copied ${site}/${name})
-        list(APPEND names ${name})
-    endforeach()
+    morvane_copy_into_site(${site} ${MORVANE_WEB_INSTALL_FILES})
     add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${site}/art-2x.bin ${site}/first-frame.png ${copied})
     add_dependencies(${target} ${program})
 

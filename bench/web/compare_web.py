@@ -224,9 +224,12 @@ def report(name, results, verdict):
     print()
     print("%s (%s):" % (name, browser_version(name)))
     first = (median("bare", "first_pixels_ms"), median("site", "first_pixels_ms"))
+    # In Chromium the goal is judged on the screen's own frames (frames_web.py):
+    # a loaded picture or a draw is not yet a composited frame.
+    judged = "judged on the screen's frames below" if name == "chromium" else verdict(
+        first[1] <= FIRST_PIXELS_GOAL * first[0], name + " first pixels")
     print("first board pixels on screen: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
-        first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL,
-        verdict(first[1] <= FIRST_PIXELS_GOAL * first[0], name + " first pixels")))
+        first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL, judged))
     # The spread says how much one median can be trusted on this machine.
     singles = {page: sorted(r["first_pixels_ms"] for r in results[page]) for page in results}
     print("  single runs: bare %.0f-%.0f ms, site %.0f-%.0f ms; site/bare of each alternating pair: %s" % (

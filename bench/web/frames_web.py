@@ -7,14 +7,12 @@ levels, so that a start picture the browser scaled counts), from the
 navigation's start. On a desktop's window at ratios 1 and 2, and on a
 412 x 915 phone at 2.625 with a 4x slower CPU, and the same on a slow
 network."""
-import json
 import os
 import statistics
-import subprocess
 
 import morvane_web as mw
+import phone_web
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 GOAL = 1.2
 # Runs of each page in each condition: at most this many, as each takes some 5 s.
 MOST_RUNS = 5
@@ -40,13 +38,7 @@ def one_run(server, condition, is_site):
             "trace": private.path("trace.json"), "waitArt": is_site and ratio > 1, "tap": None,
             "afterTapMs": 0, "timeoutMs": RUN_TIMEOUT_MS,
         }
-        done = subprocess.run(
-            [mw.node(), os.path.join(HERE, "phone_run.js"), mw.DRIVER_MODULES], input=json.dumps(config),
-            capture_output=True, text=True, timeout=RUN_TIMEOUT_MS * 3 / 1000, env=private.environment())
-        lines = done.stdout.strip().splitlines()
-        answer = json.loads(lines[-1]) if lines else {"error": "no answer; " + done.stderr.strip()[-500:]}
-        if done.returncode != 0 or "error" in answer:
-            raise RuntimeError("frames run: %s" % answer.get("error"))
+        answer = phone_web.drive(config, private, "frames run, " + condition[0])
         if answer.get("firstFrameMs") is None:
             raise RuntimeError("no frame showed the board as the last one does (%d frames)" % answer.get("frames", 0))
         return answer["firstFrameMs"], answer["frames"]
