@@ -177,7 +177,7 @@ endfunction()
 
 add_library(morvane_framework_web STATIC
     framework/web/dense_art.cpp framework/web/page_access.cpp framework/web/page_loop.cpp framework/web/web_backend.cpp)
-target_link_libraries(morvane_framework_web PUBLIC morvane_framework)
+target_link_libraries(morvane_framework_web PUBLIC morvane_framework morvane_catalogues)
 # Built as the framework is, with memory.fill and memory.copy.
 target_compile_options(morvane_framework_web PRIVATE -mbulk-memory)
 
