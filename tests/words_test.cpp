@@ -22,8 +22,8 @@ namespace {
 // reporting `languages`; the words go back to English at the end.
 class Started {
 public:
-    explicit Started(std::vector<std::string> languages,
-        std::function<void(fw::headless::HeadlessBackend&)> const& prepare = {})
+    explicit Started(
+        std::vector<std::string> languages, std::function<void(fw::headless::HeadlessBackend&)> const& prepare = {})
     {
         backend.set_languages(std::move(languages));
         if (prepare)
@@ -79,15 +79,13 @@ TEST(Words, TheBoardSaysItsNamesInTheFirstLanguageItHasWordsFor)
             "Próxima apuesta: impar", "Próxima apuesta: falta (1 a 18)", "Recalcular", "Números" },
         { "Italian", { "it_IT" }, "it", "17, nero", "0, verde", "1, rosso", "Prossima puntata: nero",
             "Prossima puntata: dispari", "Prossima puntata: manque (da 1 a 18)", "Ricalcola", "Numeri" },
-        { "Brazilian Portuguese", { "pt-BR" }, "pt_BR", "17, preto", "0, verde", "1, vermelho",
-            "Próxima aposta: preto", "Próxima aposta: ímpar", "Próxima aposta: baixos (1 a 18)", "Recalcular",
-            "Números" },
+        { "Brazilian Portuguese", { "pt-BR" }, "pt_BR", "17, preto", "0, verde", "1, vermelho", "Próxima aposta: preto",
+            "Próxima aposta: ímpar", "Próxima aposta: baixos (1 a 18)", "Recalcular", "Números" },
         { "Portuguese from Portugal takes Brazil's words", { "pt_PT.UTF-8" }, "pt_BR", "17, preto", "0, verde",
             "1, vermelho", "Próxima aposta: preto", "Próxima aposta: ímpar", "Próxima aposta: baixos (1 a 18)",
             "Recalcular", "Números" },
-        { "Russian", { "ru_RU.UTF-8" }, "ru", "17, чёрное", "0, зелёное", "1, красное",
-            "Следующая ставка: чёрное", "Следующая ставка: нечет", "Следующая ставка: малые (от 1 до 18)",
-            "Пересчитать", "Номера" },
+        { "Russian", { "ru_RU.UTF-8" }, "ru", "17, чёрное", "0, зелёное", "1, красное", "Следующая ставка: чёрное",
+            "Следующая ставка: нечет", "Следующая ставка: малые (от 1 до 18)", "Пересчитать", "Номера" },
         { "an unknown language, then French", { "ja_JP", "fr" }, "fr", "17, noir", "0, vert", "1, rouge",
             "Prochaine mise\u00a0: noir", "Prochaine mise\u00a0: impair", "Prochaine mise\u00a0: manque (1 à 18)",
             "Recalculer", "Numéros" },
@@ -95,10 +93,10 @@ TEST(Words, TheBoardSaysItsNamesInTheFirstLanguageItHasWordsFor)
             "Next: BLACK", "Next: ODD", "Next: 1-18", "Re-Calculate", "Numbers" },
         { "English before French", { "en_GB", "fr" }, "en", "17, black", "0, green", "1, red", "Next: BLACK",
             "Next: ODD", "Next: 1-18", "Re-Calculate", "Numbers" },
-        { "the C locale", { "C" }, "en", "17, black", "0, green", "1, red", "Next: BLACK", "Next: ODD",
-            "Next: 1-18", "Re-Calculate", "Numbers" },
-        { "no language reported", {}, "en", "17, black", "0, green", "1, red", "Next: BLACK", "Next: ODD",
-            "Next: 1-18", "Re-Calculate", "Numbers" },
+        { "the C locale", { "C" }, "en", "17, black", "0, green", "1, red", "Next: BLACK", "Next: ODD", "Next: 1-18",
+            "Re-Calculate", "Numbers" },
+        { "no language reported", {}, "en", "17, black", "0, green", "1, red", "Next: BLACK", "Next: ODD", "Next: 1-18",
+            "Re-Calculate", "Numbers" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
