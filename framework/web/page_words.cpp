@@ -11,12 +11,13 @@
 #ifdef EM_JS_DEPS
 EM_JS_DEPS(morvane_page_words, "$UTF8ToString");
 #endif
+// A host without a document (the tests' stand-in page) has no words to set.
 EM_JS(void, js_page_language, (char const* tag, int length), {
-    document.documentElement.lang = UTF8ToString(tag, length);
+    if (typeof document !== "undefined") document.documentElement.lang = UTF8ToString(tag, length);
 });
 // An element the page has not (yet) is left alone.
 EM_JS(void, js_page_word, (char const* id, char const* attribute, char const* text, int length), {
-    const element = document.getElementById(UTF8ToString(id));
+    const element = typeof document !== "undefined" && document.getElementById(UTF8ToString(id));
     if (!element) return;
     const words = UTF8ToString(text, length);
     const name = UTF8ToString(attribute);

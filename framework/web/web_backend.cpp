@@ -22,7 +22,8 @@ EM_JS(double, js_calendar_ms, (), { return Date.now(); });
 EM_JS(int, js_attach, (), { return Module.board && Module.board.attach() ? 1 : 0; });
 // The browser's languages, most wanted first, split by commas.
 EM_JS(int, js_languages, (char* out, int size), {
-    const list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ""];
+    const browser = typeof navigator !== "undefined" ? navigator : {};
+    const list = browser.languages && browser.languages.length ? browser.languages : [browser.language || ""];
     return stringToUTF8(list.join(","), out, size);
 });
 // The canvas as the page measures it now; see WebBackend::measured().
