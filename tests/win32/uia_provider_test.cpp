@@ -8,8 +8,8 @@
 #include "board/unit1.h"
 #include "framework/application.h"
 #include "framework/rounding.h"
-#include "framework/words.h"
 #include "framework/win32/win32_backend.h"
+#include "framework/words.h"
 
 #include <gtest/gtest.h>
 
