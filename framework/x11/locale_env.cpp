@@ -1,8 +1,7 @@
 #include "framework/x11/locale_env.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace fw::x11 {
@@ -22,6 +21,26 @@ std::string program_folder()
     return program.substr(0, program.find_last_of('/'));
 }
 
+// The whole file at `path`, through the C library alone: the C++ streams
+// would link their locale machinery in, and the window would start with a
+// few hundred kilobytes more of resident memory. A catalogue is a few
+// kilobytes; anything past 1 MiB is taken as not one.
+std::optional<std::string> read_file(std::string const& path)
+{
+    int const file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    ssize_t got = 0;
+    while ((got = read(file, block, sizeof block)) > 0 && bytes.size() <= (1u << 20))
+        bytes.append(block, static_cast<std::size_t>(got));
+    close(file);
+    if (got < 0 || bytes.size() > (1u << 20))
+        return std::nullopt;
+    return bytes;
+}
+
 }
 
 std::vector<std::string> gettext_languages(std::function<char const*(char const*)> const& getenv)
@@ -38,10 +57,13 @@ std::vector<std::string> gettext_languages(std::function<char const*(char const*
         return { "C" };
     std::vector<std::string> languages;
     if (char const* list = getenv("LANGUAGE"); is_set(list)) {
-        std::istringstream parts(list);
-        for (std::string part; std::getline(parts, part, ':');)
-            if (!part.empty())
-                languages.push_back(part);
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            std::size_t const colon = rest.find(':');
+            if (colon != 0)
+                languages.emplace_back(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
     }
     languages.push_back(locale_name);
     return languages;
@@ -53,11 +75,9 @@ std::optional<std::string> read_installed_catalogue(std::string const& language)
     if (folder.empty())
         return std::nullopt;
     std::string const file = "/" + language + "/LC_MESSAGES/morvane.mo";
-    for (std::string const& place : { folder + "/locale", folder + "/../share/locale" }) {
-        std::ifstream in(place + file, std::ios::binary);
-        if (in)
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    for (std::string const& place : { folder + "/locale", folder + "/../share/locale" })
+        if (auto bytes = read_file(place + file))
+            return bytes;
     return std::nullopt;
 }
 
