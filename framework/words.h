@@ -55,7 +55,8 @@ std::string const& words_language();
 // The same as a BCP 47 tag ("en", "fr", "pt-BR"), for the page and Windows.
 std::string words_language_tag();
 
-// The word in use for `msgid` (the English words themselves when none).
+// The word in use for `msgid` (the English words themselves when none),
+// ending in a NUL past the view's end, and alive for the program's life.
 // The arguments must be string literals: xgettext reads them from the code.
 std::string_view tr(char const* msgid);
 // The same in a context, where one English word means two things.

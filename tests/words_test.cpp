@@ -140,6 +140,17 @@ TEST(Words, AMissingOrDamagedCatalogueGivesEnglish)
     }
 }
 
+TEST(Words, NoCatalogueForTheLanguageChosenGivesEnglish)
+{
+    // As on Linux where the file is not installed.
+    EXPECT_EQ(fw::use_words("fr", std::nullopt), "en");
+    EXPECT_EQ(fw::tr_in("grid", "Numbers"), "Numbers");
+    EXPECT_EQ(fw::words_language_tag(), "en");
+    EXPECT_EQ(fw::use_words("pt_BR", std::string(*fw::built_in_catalogue("pt_BR"))), "pt_BR");
+    EXPECT_EQ(fw::words_language_tag(), "pt-BR");
+    fw::use_words("", std::nullopt);
+}
+
 TEST(Words, TheCatalogueKeepsContextsApartAndGivesNothingForAnUnknownWord)
 {
     auto const french = fw::Catalogue::Parse(std::string(*fw::built_in_catalogue("fr")));
