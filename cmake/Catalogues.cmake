@@ -24,6 +24,39 @@ foreach(language IN LISTS MORVANE_LANGUAGES)
 endforeach()
 add_custom_target(morvane_mo ALL DEPENDS ${MORVANE_CATALOGUES})
 
+# A program that carries its catalogues carries only the words it says: the
+# board's, the entry's and its own platform's, not the menu entry's, the
+# AppStream text or another platform's (msggrep picks them by the files
+# po/morvane.pot names for each). The native build carries them whole, for
+# the tests.
+if(EMSCRIPTEN)
+    set(own_words framework/web/*)
+elseif(WIN32)
+    set(own_words framework/win32/*)
+endif()
+set(MORVANE_CARRIED_DIR ${CMAKE_BINARY_DIR}/locale)
+if(DEFINED own_words)
+    find_program(MORVANE_MSGGREP msggrep REQUIRED)
+    set(MORVANE_CARRIED_DIR ${CMAKE_BINARY_DIR}/generated/carried_locale)
+    set(carried "")
+    foreach(language IN LISTS MORVANE_LANGUAGES)
+        set(folder ${MORVANE_CARRIED_DIR}/${language}/LC_MESSAGES)
+        add_custom_command(
+            OUTPUT ${folder}/morvane.mo
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+            COMMAND ${MORVANE_MSGGREP} -N advisor/* -N app/entry.cpp -N ${own_words}
+                -o ${folder}/morvane.po ${CMAKE_SOURCE_DIR}/po/${language}.po
+            COMMAND ${MORVANE_MSGFMT} --check --no-hash -o ${folder}/morvane.mo ${folder}/morvane.po
+            DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}.po
+            COMMENT "Picking the ${language} words the program says"
+            VERBATIM)
+        list(APPEND carried ${folder}/morvane.mo)
+    endforeach()
+    set(MORVANE_CATALOGUES_CARRIED ${carried})
+else()
+    set(MORVANE_CATALOGUES_CARRIED ${MORVANE_CATALOGUES})
+endif()
+
 # The languages, and the catalogues themselves for a program that carries
 # them (morvane_catalogues) or the names alone (morvane_catalogue_names).
 set(catalogues_source ${CMAKE_BINARY_DIR}/generated/catalogues.cpp)
@@ -31,8 +64,8 @@ set(catalogue_names_source ${CMAKE_BINARY_DIR}/generated/catalogue_names.cpp)
 add_custom_command(
     OUTPUT ${catalogues_source}
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${catalogues_source} "-DLANGUAGES=${MORVANE_LANGUAGES}"
-        -DMO_DIR=${CMAKE_BINARY_DIR}/locale -P ${CMAKE_SOURCE_DIR}/cmake/EmbedCatalogues.cmake
-    DEPENDS ${MORVANE_CATALOGUES} ${CMAKE_SOURCE_DIR}/cmake/EmbedCatalogues.cmake
+        -DMO_DIR=${MORVANE_CARRIED_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/EmbedCatalogues.cmake
+    DEPENDS ${MORVANE_CATALOGUES_CARRIED} ${CMAKE_SOURCE_DIR}/cmake/EmbedCatalogues.cmake
     COMMENT "Embedding the catalogues"
     VERBATIM)
 add_custom_command(

@@ -191,7 +191,10 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
             ++digits;
         bool const positional = digits > at && digits - at <= 2 && digits < pattern.size() && pattern[digits] == '$';
         if (positional) {
-            index = static_cast<std::size_t>(std::stoul(std::string(pattern.substr(at, digits - at)))) - 1;
+            index = 0;
+            for (std::size_t d = at; d < digits; ++d)
+                index = index * 10 + static_cast<std::size_t>(pattern[d] - '0');
+            index -= 1; // "%0$s" wraps past every argument, and stays as it is
             at = digits + 1;
         }
         if (at < pattern.size() && (pattern[at] == 's' || pattern[at] == 'd') && index < args.size()) {
