@@ -23,8 +23,12 @@ xgettext $common --language=C++ --keyword= --keyword=tr --keyword=tr_in:1c,2 \
 xgettext $common --language=C --keyword= --keyword=N_ --add-comments=TRANSLATORS: -o "$pot.resources" $resources
 # shellcheck disable=SC2086
 xgettext $common --language=Desktop -o "$pot.desktop" $desktop
+# AppStream's own rules for its files (the appstream package, which
+# tools/install-deps.sh test installs): they know translate="no".
+its=/usr/share/gettext/its/metainfo.its
+[ -f "$its" ] || { echo "update_po.sh: $its is missing (install appstream)" >&2; exit 1; }
 # shellcheck disable=SC2086
-xgettext $common --its=/usr/share/gettext/its/metainfo.its -o "$pot.metainfo" $metainfo
+xgettext $common --its="$its" -o "$pot.metainfo" $metainfo
 {
     printf '# The words of Morvane 3.0, for translators: tools/update_po.sh writes it.\n'
     printf 'msgid ""\nmsgstr ""\n"Project-Id-Version: morvane 3.0.0\\n"\n"Report-Msgid-Bugs-To: developers@morvane.invalid\\n"\n'
