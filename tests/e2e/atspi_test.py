@@ -166,6 +166,7 @@ def check_tree(board, scale):
     table = by_role[pyatspi.ROLE_TABLE][0]
     cells = list(table)
     check(table.name == "Numbers", "the table is named Numbers")
+    check(table.get_object_locale() == "en", "the table's locale is en: %r" % table.get_object_locale())
     check(len(cells) == 37 and all(c.getRole() == pyatspi.ROLE_TABLE_CELL for c in cells), "37 table cells")
     check({c.name for c in cells} == names_of_cells(), "the cells' names: %s" % sorted(c.name for c in cells))
     ti = table.queryTable()
@@ -326,6 +327,20 @@ def main():
     by_action = enter_17(True, cell17_middle)
     by_click = enter_17(False, cell17_middle)
     check(by_action == by_click, "a reader's action on 17 gives the pixels of a click on it")
+
+    # In Russian, by gettext's rules: the names a reader says, and the
+    # language it is told, to pick its voice.
+    board = Board({"LC_ALL": None, "LC_MESSAGES": None, "LANGUAGE": None, "LANG": "ru_RU.UTF-8"})
+    try:
+        frame, by_role = board.children_by_role()
+        table = by_role[pyatspi.ROLE_TABLE][0]
+        check(table.name == "Номера", "in Russian the table is named Номера: %r" % table.name)
+        names = {c.name for c in table}
+        check("17, чёрное" in names and "0, зелёное" in names, "the cells' names in Russian: %s" % sorted(names)[:3])
+        check(by_role[pyatspi.ROLE_PUSH_BUTTON][0].name == "Пересчитать", "Re-Calculate in Russian")
+        check(table[0].get_object_locale() == "ru", "a cell's locale is ru: %r" % table[0].get_object_locale())
+    finally:
+        board.stop()
 
     subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: 192\n", check=True, timeout=10)
     board = Board()
