@@ -1,6 +1,7 @@
 // What the page says on a touch screen: the board's label says "tap", and
 // where the tiles come out small, a line under the board says what would
-// make them larger. The words are the page's own (index.html).
+// make them larger. The words are the page's own (index.html), or those
+// of the reader's language put in their place.
 "use strict";
 
 (() => {
@@ -51,8 +52,10 @@
     widenHint.hidden = hint !== "widen";
   }
 
-  canvas.dataset.pointerLabel = canvas.getAttribute("aria-label");
   update();
+  // The page's words in the reader's language (page_words.cpp) replace the
+  // two labels.
+  document.addEventListener("morvane-words", update);
   window.addEventListener("resize", update);
   if (window.screen.orientation && typeof window.screen.orientation.addEventListener === "function")
     window.screen.orientation.addEventListener("change", update);

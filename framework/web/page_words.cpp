@@ -24,6 +24,11 @@ EM_JS(void, js_page_word, (char const* id, char const* attribute, char const* te
     if (name) element.setAttribute(name, words);
     else element.textContent = words;
 });
+// The canvas's label is chosen from its data-*-label words by
+// touch_screen.js, which takes them anew on this event.
+EM_JS(void, js_page_words_shown, (), {
+    if (typeof document !== "undefined") document.dispatchEvent(new Event("morvane-words"));
+});
 // clang-format on
 
 namespace fw::web {
@@ -49,9 +54,16 @@ void show_page_words()
         { "intro", "",
             tr("An advisor for single-zero roulette. After each spin, click the number that came up: the board scores "
                "its last advice against it and lights one even-money bet for the next spin.") },
-        // TRANSLATORS: the board's name for a reader, on the page.
-        { "board", "aria-label", tr("Roulette board: click the number that came up") },
+        { "intro-touch", "",
+            tr("An advisor for single-zero roulette. After each spin, tap the number that came up: the board scores "
+               "its last advice against it and lights one even-money bet for the next spin.") },
+        // TRANSLATORS: the board's name for a reader, on the page; touch_screen.js gives the canvas one of the two.
+        { "board", "data-pointer-label", tr("Roulette board: click the number that came up") },
+        // TRANSLATORS: the board's name for a reader, on a touch screen.
+        { "board", "data-touch-label", tr("Roulette board: tap the number that came up") },
         { "turn-hint", "", tr("Turn your phone sideways for larger numbers.") },
+        // TRANSLATORS: under the board, where a window narrower than the screen makes its numbers small.
+        { "widen-hint", "", tr("Make this window wider for larger numbers.") },
         { "float-support", "",
             tr("Chrome and Edge (version 116 and later) and Firefox (version 153 and later) on desktops can keep the "
                "board floating above every other window; Safari and browsers on phones and tablets show it here in "
@@ -63,6 +75,7 @@ void show_page_words()
     };
     for (PageWord const& word : page)
         js_page_word(word.id, word.attribute, word.words.data(), static_cast<int>(word.words.size()));
+    js_page_words_shown();
 }
 
 }
