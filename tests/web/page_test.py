@@ -718,6 +718,27 @@ class Phones(DensityChecks, BrowserCase):
                     self.assertLessEqual(page["hintBottom"], height, "the line on the screen at load")
         self.assertEqual(self.browser.console_messages(), [])
 
+    def test_a_french_phone_reads_tap_and_the_line_under_the_board_in_french(self):
+        # Upright, tiles under 24 CSS px high: "turn" in French; the
+        # canvas's label chosen from the translated pair.
+        french = "Object.defineProperty(navigator, 'languages', { get: () => ['fr-FR', 'fr'] });"
+        self.browser = mw.Browser(window_size=(800, 600), scripts=[french])
+        self.addCleanup(self.browser.close)
+        self.driver = driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 412, "height": 915, "deviceScaleFactor": 2.625, "mobile": True,
+            "screenWidth": 412, "screenHeight": 915, "screenOrientation": self.UPRIGHT})
+        driver.get(self.server.url())
+        self.assertEqual(mw.wait_running(driver), "running")
+        self.assertTrue(mw.wait_until(lambda: driver.execute_script("return document.documentElement.lang") == "fr", 5))
+        page = driver.execute_script(TOUCH_PAGE)
+        self.assertIn("touchez le numéro sorti", page["text"])
+        self.assertIn("Tournez votre téléphone", page["text"])
+        self.assertNotIn("cliquez", page["text"])
+        self.assertEqual(page["label"], "Tableau de roulette\u00a0: touchez le numéro sorti")
+        self.assertEqual(page["hint"], "turn-hint")
+
     def test_the_start_picture_is_in_the_boards_box_until_the_board_runs(self):
         self.browser = mw.Browser(window_size=(800, 600), scripts=[HOLD_PROGRAM])
         self.addCleanup(self.browser.close)
