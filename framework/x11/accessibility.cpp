@@ -40,8 +40,15 @@ bool Accessibility::after_poll(std::vector<pollfd> const& fds, TForm const* form
     m_status.after_poll(fds);
     if (m_tree)
         m_tree->dispatch(fds);
-    else if (m_status.enabled() && form) {
+    else if (!m_status.enabled())
+        m_refused = false;
+    else if (form && !m_refused) {
         start(*form, window_active);
+        // A bridge that does not start (seen: the bus launcher answers
+        // IsEnabled but fails GetAddress, a blocking round trip and two
+        // warnings each time) is tried again only once the desktop says
+        // off and then on again.
+        m_refused = m_tree == nullptr;
         return m_tree != nullptr;
     }
     return !m_requests.empty();

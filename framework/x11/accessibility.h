@@ -65,6 +65,7 @@ private:
     std::function<Point()> m_window_origin;
     A11yStatus m_status;
     bool m_asking = false;
+    bool m_refused = false; // the bridge failed to start since the desktop last said on
     std::unique_ptr<AtkTree> m_tree;
     std::unique_ptr<AccessTree> m_access; // the nodes as AtkTree was last told
     TForm const* m_form = nullptr;

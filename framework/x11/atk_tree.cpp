@@ -95,6 +95,12 @@ std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const&
     api->g_main_context_acquire(o.context);
     if (api->atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         tree = nullptr;
+        for (Object* object : o.children)
+            api->g_object_unref(object);
+        for (Object* object : o.cells)
+            api->g_object_unref(object);
+        for (Object* object : { o.application, o.frame, o.notice })
+            api->g_object_unref(object);
         return nullptr;
     }
     api->g_timeout_add(registered_ms, tell_again, nullptr);
