@@ -35,6 +35,11 @@ AtkRole object_role(AtkObject* accessible)
     switch (object_of(accessible)->kind) {
     case Kind::Application: return ATK_ROLE_APPLICATION;
     case Kind::Frame: return ATK_ROLE_FRAME;
+    // Orca reads a whole row of a table as its row changes, but a cell
+    // alone in a spreadsheet (its readFullRowInSpreadSheet, off by
+    // default); it knows a spreadsheet's table by this ancestor. The
+    // board's grid is walked cell by cell as a sheet's is.
+    case Kind::Sheet: return ATK_ROLE_DOCUMENT_SPREADSHEET;
     case Kind::Table: return ATK_ROLE_TABLE;
     case Kind::Cell: return ATK_ROLE_TABLE_CELL;
     case Kind::Button: return ATK_ROLE_PUSH_BUTTON;
@@ -88,6 +93,7 @@ AtkStateSet* object_states(AtkObject* accessible)
         if (tree->active)
             add(ATK_STATE_ACTIVE);
         break;
+    case Kind::Sheet:
     case Kind::Table:
     case Kind::StatusBar:
         for (AtkStateType state : { ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING })
@@ -483,6 +489,7 @@ AtkObject* AtkTree::Objects::parent_of(Object const* object) const
     switch (object->kind) {
     case Kind::Application: return nullptr;
     case Kind::Frame: return as_atk(application);
+    case Kind::Table: return as_atk(sheet);
     case Kind::Cell: return as_atk(table);
     case Kind::Notice: return as_atk(status_bar);
     default: return as_atk(frame);
@@ -495,6 +502,7 @@ std::vector<Object*> const* AtkTree::Objects::children_of(Object const* object) 
     switch (object->kind) {
     case Kind::Application: one.assign(1, frame); return &one;
     case Kind::Frame: return &children;
+    case Kind::Sheet: one.assign(1, table); return &one;
     case Kind::Table: return &cells;
     case Kind::StatusBar: one.assign(1, notice); return &one;
     default: return nullptr;
@@ -507,6 +515,7 @@ Rect AtkTree::Objects::device_bounds(Object const* object) const
     switch (object->kind) {
     case Kind::Application: return {};
     case Kind::Frame: board = { 0, 0, view.client.width, view.client.height }; break;
+    case Kind::Sheet:
     case Kind::Table:
         for (Object const* cell : cells)
             if (AccessNode const* node = node_of(cell))

@@ -14,7 +14,7 @@ namespace fw::x11 {
 
 namespace atk {
 
-enum class Kind { Application, Frame, Table, Cell, Button, StatusBar, Notice };
+enum class Kind { Application, Frame, Sheet, Table, Cell, Button, StatusBar, Notice };
 
 // Every object is one of these; its class and interfaces follow its kind.
 struct Object {
@@ -47,11 +47,12 @@ struct AtkTree::Objects {
     AtkView view;
     atk::Object* application = nullptr;
     atk::Object* frame = nullptr;
+    atk::Object* sheet = nullptr; // the table's parent
     atk::Object* table = nullptr;
     atk::Object* status_bar = nullptr;
     atk::Object* notice = nullptr;
     std::vector<atk::Object*> cells;    // in creation order
-    std::vector<atk::Object*> children; // the frame's: the table, the buttons, the status bar
+    std::vector<atk::Object*> children; // the frame's: the sheet, the buttons, the status bar
     std::vector<atk::Object*> of_node;  // each node's object; nullptr for a status
     std::vector<std::size_t> statuses;
     std::string status_text; // the status nodes shown, in words

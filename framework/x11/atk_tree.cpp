@@ -69,10 +69,11 @@ std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const&
     atk::Types const& t = atk::types();
     o.application = make(t.plain, Kind::Application);
     o.frame = make(t.frame, Kind::Frame);
+    o.sheet = make(t.shaped, Kind::Sheet);
     o.table = make(t.table, Kind::Table);
     o.status_bar = make(t.shaped, Kind::StatusBar);
     o.notice = make(t.shaped, Kind::Notice);
-    o.children.push_back(o.table);
+    o.children.push_back(o.sheet);
     o.of_node.assign(view.nodes.size(), nullptr);
     for (std::size_t i = 0; i < view.nodes.size(); ++i) {
         switch (view.nodes[i].role) {
@@ -99,7 +100,7 @@ std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const&
             api->g_object_unref(object);
         for (Object* object : o.cells)
             api->g_object_unref(object);
-        for (Object* object : { o.application, o.frame, o.notice })
+        for (Object* object : { o.application, o.frame, o.table, o.notice })
             api->g_object_unref(object);
         return nullptr;
     }

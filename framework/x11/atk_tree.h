@@ -1,8 +1,9 @@
 // The board's window as ATK objects, put on the accessibility bus by ATK's
-// bridge: the application, its frame, a table of the cells, the buttons and
-// one status bar. Drawn from the framework's access nodes, read after each
-// turn; the objects answer from that copy, so nothing of the form runs while
-// the bridge answers a reader. Actions come back to the loop as requests.
+// bridge: the application, its frame, a spreadsheet holding a table of the
+// cells, the buttons and one status bar. Drawn from the framework's access
+// nodes, read after each turn; the objects answer from that copy, so
+// nothing of the form runs while the bridge answers a reader. Actions come
+// back to the loop as requests.
 #pragma once
 
 #include "framework/access_tree.h"

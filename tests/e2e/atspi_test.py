@@ -143,8 +143,10 @@ class Board:
         return frame, by_role
 
     def cell(self, name):
-        frame, by_role = self.children_by_role()
-        return next(c for c in by_role[pyatspi.ROLE_TABLE][0] if c.name == name)
+        return next(c for c in self.table() if c.name == name)
+
+    def table(self):
+        return self.children_by_role()[1][pyatspi.ROLE_DOCUMENT_SPREADSHEET][0][0]
 
 
 def check_tree(board, scale):
@@ -152,15 +154,17 @@ def check_tree(board, scale):
     geometry = window_geometry()
     check(board.app.getRole() == pyatspi.ROLE_APPLICATION, "the root is an application")
     check(frame.getRole() == pyatspi.ROLE_FRAME and frame.name == TITLE, "a frame named " + TITLE)
-    check(set(by_role) == {pyatspi.ROLE_TABLE, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_STATUS_BAR},
-          "the frame holds a table, a push button and a status bar: %s" % sorted(by_role))
+    check(set(by_role) == {pyatspi.ROLE_DOCUMENT_SPREADSHEET, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_STATUS_BAR},
+          "the frame holds a spreadsheet, a push button and a status bar: %s" % sorted(by_role))
+    sheet = by_role[pyatspi.ROLE_DOCUMENT_SPREADSHEET][0]
+    check(sheet.childCount == 1 and sheet[0].getRole() == pyatspi.ROLE_TABLE, "the spreadsheet holds one table")
     fx, fy, fw, fh = extents(frame)
     check((fx, fy, fw, fh) == (geometry.get("Absolute upper-left X"), geometry.get("Absolute upper-left Y"),
                                geometry.get("Width"), geometry.get("Height")),
           "scale %g: the frame's extents %s are the window's %s" % (scale, (fx, fy, fw, fh), geometry))
     check((fw, fh) == (round(441 * scale), round(226 * scale)), "scale %g: the frame's size %dx%d" % (scale, fw, fh))
 
-    table = by_role[pyatspi.ROLE_TABLE][0]
+    table = board.table()
     cells = list(table)
     check(table.name == "Numbers", "the table is named Numbers")
     check(len(cells) == 37 and all(c.getRole() == pyatspi.ROLE_TABLE_CELL for c in cells), "37 table cells")
@@ -245,7 +249,7 @@ def enter_17(by_action, cell17_middle):
             x, y = cell17_middle
             subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=10)
         check(pump(5, lambda: "17" in listener.said), "%s: 17 is said once entered: %s" % (how, listener.said))
-        cells = list(board.children_by_role()[1][pyatspi.ROLE_TABLE][0])
+        cells = list(board.table())
         enabled = [c.name for c in cells if "enabled" in states(c)]
         check(not enabled, "%s: while the bar runs the board ignores every tile: %s enabled" % (how, enabled))
         check(pump(20, lambda: "Next: BLACK" in listener.said),
