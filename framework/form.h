@@ -10,13 +10,13 @@
 // resampled to the device's pixels with an area filter before it is shown.
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/area_scaler.h"
 #include "framework/backend.h"
 #include "framework/controls.h"
 #include "framework/dirty_region.h"
 #include "framework/framebuffer.h"
-#include "framework/keyboard_model.h"
+#include "framework/access/keyboard_model.h"
 #include "framework/timer.h"
 
 #include <cstdint>

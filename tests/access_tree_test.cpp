@@ -1,7 +1,7 @@
 // What assistive technology is told of the board: the tiles and Re-Calculate
 // with their words, places and states, and what is said as the board shows it.
 #include "advisor/access_names.h"
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "tests/harness.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 
 #include "framework/form.h"
 

@@ -1,4 +1,4 @@
-#include "framework/keyboard_model.h"
+#include "framework/access/keyboard_model.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 //   Enter, Space     take the focused control, as a click at its middle would
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/keys.h"
 
 #include <cstddef>

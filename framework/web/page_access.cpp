@@ -1,6 +1,6 @@
 #include "framework/web/page_access.h"
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 
 #include <emscripten.h>
 

@@ -10,7 +10,7 @@
 #include "framework/win32/input_queue.h"
 #include "framework/win32/key_strokes.h"
 #include "framework/win32/message_pump.h"
-#include "framework/win32/uia_provider.h"
+#include "framework/win32/access/uia_provider.h"
 
 #include <windows.h>
 

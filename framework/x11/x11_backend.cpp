@@ -11,7 +11,7 @@ constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 #include "framework/exception.h"
 #include "framework/form.h"
 #include "framework/rounding.h"
-#include "framework/x11/accessibility.h"
+#include "framework/x11/access/accessibility.h"
 #include "framework/x11/connection.h"
 #include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"

@@ -1,4 +1,4 @@
-#include "framework/win32/access_snapshot.h"
+#include "framework/win32/access/access_snapshot.h"
 
 #include "framework/rounding.h"
 

@@ -9,7 +9,7 @@
 // shown. The grid holds every cell, in reading order, shown or crossed.
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/geometry.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "framework/win32/uia_provider.h"
+#include "framework/win32/access/uia_provider.h"
 
 #include "framework/form.h"
 #include "framework/rounding.h"

@@ -5,11 +5,11 @@
 // Automation; knows nothing of the board.
 #pragma once
 
-#include "framework/access_tree.h"
-#include "framework/win32/access_snapshot.h"
+#include "framework/access/access_tree.h"
+#include "framework/win32/access/access_snapshot.h"
 #include "framework/win32/input_queue.h"
-#include "framework/win32/uia_element.h"
-#include "framework/win32/uia_library.h"
+#include "framework/win32/access/uia_element.h"
+#include "framework/win32/access/uia_library.h"
 
 #include <memory>
 #include <optional>

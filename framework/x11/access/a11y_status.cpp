@@ -1,6 +1,6 @@
-#include "framework/x11/a11y_status.h"
+#include "framework/x11/access/a11y_status.h"
 
-#include "framework/x11/dbus_wire.h"
+#include "framework/x11/access/dbus_wire.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,4 +1,4 @@
-#include "framework/x11/accessibility.h"
+#include "framework/x11/access/accessibility.h"
 
 #include "framework/form.h"
 

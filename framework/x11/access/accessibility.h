@@ -6,10 +6,10 @@
 // focus) wait here for the loop.
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/geometry.h"
-#include "framework/x11/a11y_status.h"
-#include "framework/x11/atk_tree.h"
+#include "framework/x11/access/a11y_status.h"
+#include "framework/x11/access/atk_tree.h"
 
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "framework/x11/atk_objects.h"
+#include "framework/x11/access/atk_objects.h"
 
 #include "framework/rounding.h"
 

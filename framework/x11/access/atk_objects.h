@@ -4,8 +4,8 @@
 // GObject types that give each kind its interfaces.
 #pragma once
 
-#include "framework/x11/atk_api.h"
-#include "framework/x11/atk_tree.h"
+#include "framework/x11/access/atk_api.h"
+#include "framework/x11/access/atk_tree.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "framework/x11/atk_tree.h"
+#include "framework/x11/access/atk_tree.h"
 
-#include "framework/x11/atk_objects.h"
+#include "framework/x11/access/atk_objects.h"
 
 namespace fw::x11 {
 

@@ -6,7 +6,7 @@
 // back to the loop as requests.
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/geometry.h"
 
 #include <poll.h>
