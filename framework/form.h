@@ -125,10 +125,14 @@ public:
     void MouseLeave();
 
     // --- the keyboard (keyboard_model.h has its rules) ---
-    // A key on the window. Enter and Space take the focused control as a
-    // press and release at its middle, through the pointer's own path, and
-    // the pointer is then where it really is again.
+    // A key on the window. Enter and Space take the focused node.
     void KeyDown(KeyStroke const& stroke);
+    // Takes access node `index` as a press and release at its middle would,
+    // through the pointer's own path, the pointer then where it really is
+    // again: Enter, Space and every reader's click come here. False, and
+    // nothing happens, where the node is not available now or a press of
+    // the pointer is under way.
+    bool TakeNode(std::size_t index);
     // The window took or lost the keyboard focus.
     void WindowFocusChanged(bool focused);
     // The access node that holds the focus (the form's access nodes, in
@@ -166,7 +170,6 @@ private:
     void Release(Point at);
     // The tree the keyboard reads, read afresh.
     AccessTree& KeyboardNodes();
-    void TakeFocused();
     void UpdateFocusRing();
     void DrawFocusRing(Canvas const& canvas, Rect const& area) const;
 

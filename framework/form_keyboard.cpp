@@ -25,17 +25,16 @@ void TForm::KeyDown(KeyStroke const& stroke)
     m_focus_cues = true;
     UpdateFocusRing();
     if (outcome.take)
-        TakeFocused();
+        if (auto focused = m_keyboard.Focused(tree.Nodes()))
+            TakeNode(*focused);
 }
 
-void TForm::TakeFocused()
+bool TForm::TakeNode(std::size_t index)
 {
-    if (m_pressed)
-        return; // a pointer press is under way: the key takes nothing
-    auto focused = m_keyboard.Focused(m_access->Nodes());
-    if (!focused)
-        return;
-    Rect const bounds = m_access->Control(*focused).BoundsRect();
+    auto const& nodes = KeyboardNodes().Nodes();
+    if (m_pressed || index >= nodes.size() || !nodes[index].available)
+        return false;
+    Rect const bounds = nodes[index].bounds;
     Point const middle { bounds.left + bounds.width / 2, bounds.top + bounds.height / 2 };
     std::optional<Point> const pointer = m_pointer;
     Press(middle);
@@ -44,6 +43,7 @@ void TForm::TakeFocused()
         MouseMove(*pointer);
     else
         MouseLeave();
+    return true;
 }
 
 void TForm::WindowFocusChanged(bool focused)

@@ -84,6 +84,26 @@ TEST(AccessTree, TellsEachTileAndReCalculateWithItsPlaceAndWhetherItTakesAClick)
     EXPECT_EQ(count(b.tree, TAccessRole::Status, false), 7) << "the number circle and six badges, none taking clicks";
 }
 
+// Enter and every reader's click come to TakeNode, which takes only what a
+// click would reach now.
+TEST(AccessTree, TakingANodeEntersItsNumberOnlyWhereTheBoardTakesAClick)
+{
+    Board b;
+    auto index_of = [&b](std::string const& name) {
+        auto const& nodes = b.tree.Nodes();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].name == name)
+                return i;
+        return nodes.size();
+    };
+    EXPECT_FALSE(b.h.board().TakeNode(index_of("Re-Calculate"))) << "disabled";
+    EXPECT_FALSE(b.h.board().TakeNode(b.tree.Nodes().size())) << "no such node";
+    EXPECT_TRUE(b.h.board().TakeNode(index_of("17, black")));
+    EXPECT_EQ(b.h.board().Current_Num->Tag, 17);
+    EXPECT_FALSE(b.h.board().TakeNode(index_of("5, red"))) << "busy";
+    EXPECT_FALSE(b.h.board().TakeNode(index_of("17, black"))) << "busy";
+}
+
 TEST(AccessTree, DuringARunNoTileTakesAClickAndTheCrossedOnesAreNotShown)
 {
     Board b;

@@ -8,8 +8,8 @@
 // nothing on the board and decides nothing: the grid's keys go to the
 // core's keyboard rules (board.key), which say where the focus goes and
 // take the focused tile as a click; an activation by assistive technology
-// becomes a click at the control's middle (board.clickAt). The board takes
-// or ignores either by its own rules.
+// goes to the core as the same (board.takeNode). The board takes or
+// ignores either by its own rules.
 "use strict";
 
 (() => {
@@ -71,7 +71,7 @@
         const index = nodes.indexOf(node);
         const cell = { element, node, index, row: node.row, column: node.column };
         element.setAttribute("aria-colindex", String(cell.column + 1));
-        element.addEventListener("click", () => activate(cell.node));
+        element.addEventListener("click", () => board.takeNode(index));
         element.addEventListener("focus", () => {
           holdTabStop(cell);
           board.focusNode(cell.index);
@@ -84,7 +84,7 @@
         element.type = "button";
         element.className = "board-control";
         const index = nodes.indexOf(node);
-        element.addEventListener("click", () => activate(nodes[index]));
+        element.addEventListener("click", () => board.takeNode(index));
         layer.insertBefore(element, grid); // above the grid on the board, so first
         return element;
       }
@@ -117,10 +117,6 @@
     // The board ignores a click here now: crossed out, disabled, or busy.
     element.setAttribute("aria-disabled", String(!node.available));
     if (node.role === ROLE.button) element.tabIndex = node.tabStop ? 0 : -1;
-  }
-
-  function activate(node) {
-    board.clickAt(node.left + Math.floor(node.width / 2), node.top + Math.floor(node.height / 2));
   }
 
   function focusCell(cell) {

@@ -479,17 +479,9 @@ bool X11Backend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent
                 return false;
             timeout_ms = *deadline_ms - now;
         }
-        if (x.sleep(timeout_ms)) {
-            // A reader's clicks reach the board as the pointer's would; the
-            // rest waits for the end of this turn.
-            double scale = x.form ? x.form->Scale() : 1.0;
-            for (Point at : x.access->take_clicks(scale)) {
-                x.pending.push_back({ InputEvent::Kind::Press, at });
-                x.pending.push_back({ InputEvent::Kind::Release, at });
-            }
-            if (x.pending.empty())
-                return false;
-        }
+        // A reader's requests wait for the end of this turn.
+        if (x.sleep(timeout_ms))
+            return false;
     }
 }
 
@@ -542,7 +534,7 @@ void X11Backend::show_error(std::string_view title, std::string_view message)
         },
         [&x] {
             if (x.sleep(std::nullopt) && x.access)
-                x.access->take_clicks(1.0);
+                x.access->drop_clicks();
         });
 }
 

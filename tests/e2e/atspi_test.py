@@ -227,27 +227,32 @@ class Listener:
             pyatspi.Registry.deregisterEventListener(self.heard, event)
 
 
-def enter_17(by_action, cell17_middle):
-    """A board entering 17 after Tab, 1, 7, by a reader's action or by a
-    click; its pixels once the advice has been said."""
+def enter_17(how, cell17_middle):
+    """A board entering 17 after Tab, 1, 7, by a reader's action, by Enter
+    or by a click; its pixels once the advice has been said."""
     listener = Listener()
     board = Board({"LD_PRELOAD": os.environ["MORVANE_FAKETIME_LIBRARY"], "FAKETIME": "2001-09-09 01:46:40",
                    "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"})
     try:
-        how = "action" if by_action else "click"
         cell17 = board.cell("17, black")
         # Events sent while the bridge registers are lost: the keys wait
         # for the frame to be active.
         pump(5, lambda: "active" in states(board.app[0]))
-        subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "1", "7"], check=True, timeout=10)
+        # The pointer off the board, and back off it after the click: the
+        # action leaves it where it is.
+        subprocess.run(["xdotool", "mousemove", "0", "0", "key", "--delay", "100", "Tab", "1", "7"], check=True,
+                       timeout=10)
         check(pump(5, lambda: listener.focused[-1:] == ["17, black"]),
               "%s: the focus moves to 17 after Tab, 1, 7: %s" % (how, listener.focused))
         check("focused" in states(cell17), "%s: 17 has the state focused" % how)
-        if by_action:
+        if how == "action":
             check(cell17.queryAction().doAction(0), "doAction on 17")
+        elif how == "Enter":
+            subprocess.run(["xdotool", "key", "Return"], check=True, timeout=10)
         else:
             x, y = cell17_middle
-            subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=10)
+            subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0"], check=True,
+                           timeout=10)
         check(pump(5, lambda: "17" in listener.said), "%s: 17 is said once entered: %s" % (how, listener.said))
         cells = list(board.table())
         enabled = [c.name for c in cells if "enabled" in states(c)]
@@ -294,9 +299,12 @@ def main():
         board.stop()
     cell17_middle = (frame_x + at_1[0] + at_1[2] // 2, frame_y + at_1[1] + at_1[3] // 2)
 
-    by_action = enter_17(True, cell17_middle)
-    by_click = enter_17(False, cell17_middle)
-    check(by_action == by_click, "a reader's action on 17 gives the pixels of a click on it")
+    # A reader's action is taken as Enter is (the ring stays, the pointer
+    # where it was); a click is the pointer's own, which hides the ring.
+    by_action = enter_17("action", cell17_middle)
+    by_enter = enter_17("Enter", cell17_middle)
+    enter_17("click", cell17_middle)
+    check(by_action == by_enter, "a reader's action on 17 gives the pixels of Enter on it")
 
     subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: 192\n", check=True, timeout=10)
     board = Board()

@@ -1,7 +1,6 @@
 #include "framework/win32/access/uia_provider.h"
 
 #include "framework/form.h"
-#include "framework/rounding.h"
 #include "framework/win32/wide_text.h"
 
 namespace fw::win32 {
@@ -58,10 +57,6 @@ public:
 private:
     UiaLibrary const& m_library;
 };
-
-// A board pixel's device pixel: the one whose centre the form maps back
-// to it (TForm::DeviceToClient).
-int device_pixel(int board, double scale) { return round_to_int((board + 0.5) * scale - 0.5); }
 
 }
 
@@ -182,34 +177,18 @@ void UiaProvider::tell_changes(AccessSnapshot const& before, AccessSnapshot cons
             [this](IRawElementProviderSimple* focused) { events().raise(focused, uia::focus_changed_event); });
 }
 
-void UiaProvider::take_request(WPARAM what, LPARAM node, std::optional<Point> pointer, InputQueue& input) const noexcept
+void UiaProvider::take_request(WPARAM what, LPARAM node, InputQueue& input) const noexcept
 {
     if (!m_access || node < 0 || static_cast<std::size_t>(node) >= m_last.nodes.size())
         return;
-    auto const index = static_cast<std::size_t>(node);
+    InputEvent request { InputEvent::Kind::FocusNode, {} };
     switch (static_cast<AutomationRequest>(what)) {
-    case AutomationRequest::Focus: {
-        InputEvent focus { InputEvent::Kind::FocusNode, {} };
-        focus.node = index;
-        input.push(focus);
-        break;
+    case AutomationRequest::Focus: break;
+    case AutomationRequest::Invoke: request.kind = InputEvent::Kind::TakeNode; break;
+    default: return;
     }
-    case AutomationRequest::Invoke: {
-        // As a click at the node's middle, through the pointer's own path,
-        // as the keyboard's Enter is: the board's rules stay written once.
-        Rect const& b = m_last.nodes[index].bounds;
-        Point const middle { device_pixel(b.left + b.width / 2, m_last.scale),
-            device_pixel(b.top + b.height / 2, m_last.scale) };
-        input.push({ InputEvent::Kind::Press, middle });
-        input.push({ InputEvent::Kind::Release, middle });
-        if (pointer)
-            input.push({ InputEvent::Kind::Move, *pointer });
-        else
-            input.push({ InputEvent::Kind::Leave, {} });
-        break;
-    }
-    default: break;
-    }
+    request.node = static_cast<std::size_t>(node);
+    input.push(request);
 }
 
 void UiaProvider::window_closing(HWND window) noexcept

@@ -48,10 +48,9 @@ public:
     // snapshot is read anew and the changes are told.
     void turn_ended(TForm& form);
 
-    // automation_request_message: the request as input for the loop. A
-    // press and release at a node's middle (device pixels), then the
-    // pointer back where it is (`pointer`, none: outside the client area).
-    void take_request(WPARAM what, LPARAM node, std::optional<Point> pointer, InputQueue& input) const noexcept;
+    // automation_request_message: the request as input for the loop, which
+    // the form takes as its own (TForm::FocusNode, TForm::TakeNode).
+    void take_request(WPARAM what, LPARAM node, InputQueue& input) const noexcept;
 
     // Before the window goes: every element answers that it is no longer
     // available, and UI Automation lets go of the window's provider.

@@ -2,7 +2,6 @@
 
 #include "framework/form.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -80,35 +79,23 @@ void Accessibility::start(TForm const& form, bool window_active)
         m_access.reset();
 }
 
-std::vector<Point> Accessibility::take_clicks(double scale)
+void Accessibility::drop_clicks()
 {
-    std::vector<Point> clicks;
-    if (!m_access)
-        return clicks;
-    auto const& nodes = m_access->Nodes();
-    std::erase_if(m_requests, [&](Request const& request) {
-        if (request.kind != Request::Kind::Click)
-            return false;
-        if (request.node < nodes.size()) {
-            Rect const& r = nodes[request.node].bounds;
-            // The device pixel whose centre lies in the board pixel at the middle.
-            double x = (r.left + r.width / 2 + 0.5) * scale;
-            double y = (r.top + r.height / 2 + 0.5) * scale;
-            clicks.push_back({ static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)) });
-        }
-        return true;
-    });
-    return clicks;
+    std::erase_if(m_requests, [](Request const& request) { return request.kind == Request::Kind::Click; });
 }
 
 void Accessibility::turn_ended(TForm& form, bool window_active)
 {
     if (!m_tree || &form != m_form)
         return;
-    for (Request const& request : m_requests)
+    // In the order asked, as the form's own input: the form checks each.
+    for (Request const& request : m_requests) {
         if (request.kind == Request::Kind::Focus)
             form.FocusNode(request.node);
-    std::erase_if(m_requests, [](Request const& request) { return request.kind == Request::Kind::Focus; });
+        else
+            form.TakeNode(request.node);
+    }
+    m_requests.clear();
     m_access->Update();
     m_tree->update(view_of(form, form.FocusedNode(), window_active), m_access->TakeAnnouncement());
 }

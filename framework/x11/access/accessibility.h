@@ -49,11 +49,10 @@ public:
     // Whether ATK has been loaded.
     bool started() const { return m_tree != nullptr; }
 
-    // The clicks asked for, in order, with the device pixel at each node's
-    // middle at `scale`; the focus requests stay for turn_ended.
-    std::vector<Point> take_clicks(double scale);
-    // After each turn: focus requests reach the form, and the form's nodes,
-    // focus and words reach the bridge.
+    // The clicks asked for so far come to nothing (an error box is open).
+    void drop_clicks();
+    // After each turn: readers' requests reach the form, and the form's
+    // nodes, focus and words reach the bridge.
     void turn_ended(TForm& form, bool window_active);
     // The form goes: its nodes with it.
     void forget_form();

@@ -217,7 +217,8 @@ void component_init(gpointer iface, gpointer)
 
 gboolean action_do(AtkAction* action, gint index)
 {
-    if (index != 0)
+    AccessNode const* node = tree->node_of(object_of(action));
+    if (index != 0 || !node || !node->available)
         return FALSE;
     // Inside the bridge's dispatch: the click is queued to the loop.
     tree->requests.click(object_of(action)->node);
