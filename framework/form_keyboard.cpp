@@ -2,22 +2,54 @@
 // control, and the ring that shows it (the rules are keyboard_model.cpp's).
 #include "framework/form.h"
 
+#include "framework/access/access_tree.h"
+#include "framework/access/keyboard_model.h"
 #include "framework/clock.h"
 
 namespace fw {
 
-AccessTree& TForm::KeyboardNodes()
+struct TForm::Keyboard {
+    explicit Keyboard(TForm const& form)
+        : tree(form)
+    {
+    }
+    AccessTree tree;
+    KeyboardModel rules;
+    std::optional<std::size_t> told_focus; // as the last TakeAccessChanges told it
+};
+
+// Here, where Keyboard is whole.
+TForm::TForm(TApplication& owner)
+    : m_application(owner)
+{
+}
+
+TForm::~TForm() = default;
+
+TForm::Keyboard& TForm::ReadAccess()
 {
     if (!m_access)
-        m_access = std::make_unique<AccessTree>(*this);
-    m_access->Update();
+        m_access = std::make_unique<Keyboard>(*this);
+    m_access->tree.Update();
     return *m_access;
+}
+
+AccessTree const& TForm::Access() { return m_access ? m_access->tree : ReadAccess().tree; }
+
+AccessChanges TForm::TakeAccessChanges()
+{
+    Keyboard& access = ReadAccess();
+    AccessChanges changes = access.tree.TakeChanges();
+    changes.focus_before = access.told_focus;
+    changes.focus_after = access.told_focus = access.rules.Focused(access.tree.Nodes());
+    return changes;
 }
 
 void TForm::KeyDown(KeyStroke const& stroke)
 {
-    AccessTree& tree = KeyboardNodes();
-    KeyboardModel::Outcome outcome = m_keyboard.Key(tree.Nodes(), stroke, clock().monotonic_ms());
+    Keyboard& access = ReadAccess();
+    auto const& nodes = access.tree.Nodes();
+    KeyboardModel::Outcome outcome = access.rules.Key(nodes, stroke, clock().monotonic_ms());
     if (!outcome.handled)
         return;
     // Keys reach only the window that has the focus.
@@ -25,13 +57,13 @@ void TForm::KeyDown(KeyStroke const& stroke)
     m_focus_cues = true;
     UpdateFocusRing();
     if (outcome.take)
-        if (auto focused = m_keyboard.Focused(tree.Nodes()))
+        if (auto focused = access.rules.Focused(nodes))
             TakeNode(*focused);
 }
 
 bool TForm::TakeNode(std::size_t index)
 {
-    auto const& nodes = KeyboardNodes().Nodes();
+    auto const& nodes = ReadAccess().tree.Nodes();
     if (m_pressed || index >= nodes.size() || !nodes[index].available)
         return false;
     Rect const bounds = nodes[index].bounds;
@@ -52,16 +84,25 @@ void TForm::WindowFocusChanged(bool focused)
     UpdateFocusRing();
 }
 
-std::optional<std::size_t> TForm::FocusedNode() { return m_keyboard.Focused(KeyboardNodes().Nodes()); }
+std::optional<std::size_t> TForm::FocusedNode()
+{
+    Keyboard& access = ReadAccess();
+    return access.rules.Focused(access.tree.Nodes());
+}
 
 bool TForm::FocusNode(std::size_t index)
 {
-    bool moved = m_keyboard.Focus(KeyboardNodes().Nodes(), index);
+    Keyboard& access = ReadAccess();
+    bool moved = access.rules.Focus(access.tree.Nodes(), index);
     UpdateFocusRing();
     return moved;
 }
 
-bool TForm::IsTabStop(std::size_t index) { return m_keyboard.IsTabStop(KeyboardNodes().Nodes(), index); }
+bool TForm::IsTabStop(std::size_t index)
+{
+    Keyboard& access = ReadAccess();
+    return access.rules.IsTabStop(access.tree.Nodes(), index);
+}
 
 std::optional<Rect> TForm::FocusRing() const
 {
@@ -76,8 +117,8 @@ void TForm::UpdateFocusRing()
 {
     std::optional<Rect> around;
     if (m_focus_cues && m_window_focused && m_access && m_screen && !m_screen->shows_focus_itself())
-        if (auto focused = m_keyboard.Focused(m_access->Nodes()))
-            around = m_access->Control(*focused).BoundsRect();
+        if (auto focused = m_access->rules.Focused(m_access->tree.Nodes()))
+            around = m_access->tree.Control(*focused).BoundsRect();
     if (around == m_ring_around)
         return;
     if (auto ring = FocusRing())

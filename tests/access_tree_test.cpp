@@ -52,7 +52,7 @@ struct Board {
     {
         h.advance(ms);
         tree.Update();
-        return tree.TakeAnnouncement();
+        return tree.TakeChanges().said;
     }
 };
 
@@ -122,7 +122,7 @@ TEST(AccessTree, DuringARunNoTileTakesAClickAndTheCrossedOnesAreNotShown)
 TEST(AccessTree, SaysTheNumberEnteredAndTheAdviceAsTheBoardShowsThemAndNothingElse)
 {
     Board b; // the design text "2" in the number circle is not said
-    EXPECT_EQ(b.tree.TakeAnnouncement(), "");
+    EXPECT_EQ(b.tree.TakeChanges().said, "");
     EXPECT_EQ(b.said_after(20), "") << "the first status tick blanks the circle";
 
     // At second 1000000000 a new advice always draws BLACK.

@@ -3,6 +3,7 @@
 // of the same spin entered by a click, plus the focus ring.
 #include "advisor/access_names.h"
 #include "advisor/busy.h"
+#include "framework/access/keyboard_model.h"
 #include "tests/harness.h"
 #include "tests/keyboard_cases.h"
 

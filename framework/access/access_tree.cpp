@@ -3,6 +3,7 @@
 #include "framework/form.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace fw {
 
@@ -33,7 +34,8 @@ bool AccessTree::Update()
 {
     bool ignoring = m_form.IgnoresInput && m_form.IgnoresInput();
     bool changed = !m_read_once;
-    m_announcement.clear();
+    if (!m_taken)
+        m_changes = {};
     PlaceCells();
     for (std::size_t i = 0; i < m_controls.size(); ++i) {
         TControl const& control = *m_controls[i];
@@ -57,17 +59,54 @@ bool AccessTree::Update()
         AccessNode& node = m_nodes[i];
         if (read.role == TAccessRole::Status && m_read_once && read.shown && !read.name.empty()
             && (!node.shown || node.name != read.name)) {
-            if (!m_announcement.empty())
-                m_announcement += ". ";
-            m_announcement += read.name;
+            if (!m_changes.said.empty())
+                m_changes.said += ". ";
+            m_changes.said += read.name;
         }
         if (read != node) {
             changed = true;
             std::swap(node, read);
+            if (m_read_once)
+                Changed(i, read);
         }
+    }
+    if (changed) {
+        m_reading.clear();
+        for (std::size_t i = 0; i < m_nodes.size(); ++i)
+            if (m_nodes[i].role == TAccessRole::Cell)
+                m_reading.push_back(i);
+        std::stable_sort(m_reading.begin(), m_reading.end(), [this](std::size_t a, std::size_t b) {
+            return std::tie(m_nodes[a].row, m_nodes[a].column) < std::tie(m_nodes[b].row, m_nodes[b].column);
+        });
     }
     m_read_once = true;
     return changed;
+}
+
+// A node read anew: its value at the last take is kept, once.
+void AccessTree::Changed(std::size_t index, AccessNode const& was)
+{
+    if (std::find(m_changes.changed.begin(), m_changes.changed.end(), index) != m_changes.changed.end())
+        return;
+    m_changes.changed.push_back(index);
+    m_changes.was.push_back(was);
+}
+
+AccessChanges AccessTree::TakeChanges()
+{
+    AccessChanges taken = std::move(m_changes);
+    taken.first = !m_taken;
+    m_changes = {};
+    m_taken = true;
+    return taken;
+}
+
+std::optional<std::size_t> AccessTree::CellAt(int row, int column) const
+{
+    for (std::size_t index : m_reading)
+        if (m_nodes[index].row == row && m_nodes[index].column == column)
+            return index;
+    return std::nullopt;
 }
 
 // The distinct tops and left edges of the cells, in order.
@@ -85,13 +124,6 @@ void AccessTree::PlaceCells()
         std::sort(edges->begin(), edges->end());
         edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
     }
-}
-
-std::string AccessTree::TakeAnnouncement()
-{
-    std::string taken;
-    taken.swap(m_announcement);
-    return taken;
 }
 
 }

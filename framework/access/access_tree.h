@@ -1,13 +1,15 @@
 // What assistive technology is told of a form: the controls that have an
-// access role, with their words, places and states, and, in words, what the
-// form has just shown. Read from the form after each turn of the loop; knows
-// no platform and no board.
+// access role, with their words, places and states, the grid their cells
+// lie in, and, in words, what the form has just shown. One tree per form,
+// read from it after each turn; each platform's adapter takes the record of
+// what changed. Knows no platform and no board.
 #pragma once
 
 #include "framework/controls.h"
 #include "framework/geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ struct AccessNode {
     bool operator==(AccessNode const&) const = default;
 };
 
+// What changed between two takes (AccessTree::TakeChanges).
+struct AccessChanges {
+    bool first = false;               // the first take: every node is new
+    std::vector<std::size_t> changed; // the nodes that differ, each once
+    std::vector<AccessNode> was;      // their values at the take before
+    // The node that holds the keyboard focus, at the take before and now
+    // (filled by the form, whose keyboard holds it).
+    std::optional<std::size_t> focus_before;
+    std::optional<std::size_t> focus_after;
+    // What was newly shown, in words; two things are joined by ". ".
+    std::string said;
+};
+
 class AccessTree {
 public:
     // `form` outlives the tree; its controls are all created.
@@ -40,21 +55,28 @@ public:
 
     // Reads the form again. Returns true when a node differs from the last
     // read (the first read always does). A Status control newly shown, or
-    // whose text changed while shown, makes its text the announcement; the
-    // first read only notes what is shown.
+    // whose text changed while shown, is said; the first read only notes
+    // what is shown.
     bool Update();
+    // What changed since the last take. Until the first take nothing is
+    // kept between reads.
+    AccessChanges TakeChanges();
 
     // Cell, Button and Status controls, in creation order.
     std::vector<AccessNode> const& Nodes() const { return m_nodes; }
     // The control of node `index`.
     TControl const& Control(std::size_t index) const { return *m_controls[index]; }
 
-    // What the last read found newly shown, in words ("" for nothing, or
-    // once taken); two things shown between two reads are joined by ". ".
-    std::string TakeAnnouncement();
+    // The grid, as the last read found it: the cells in reading order (by
+    // row, then column), its size, and the cell at a place.
+    std::vector<std::size_t> const& Cells() const { return m_reading; }
+    int Rows() const { return static_cast<int>(m_tops.size()); }
+    int Columns() const { return static_cast<int>(m_lefts.size()); }
+    std::optional<std::size_t> CellAt(int row, int column) const;
 
 private:
     void PlaceCells();
+    void Changed(std::size_t index, AccessNode const& was);
 
     TForm const& m_form;
     std::vector<TControl const*> m_controls;
@@ -62,8 +84,10 @@ private:
     AccessNode m_read;       // one node read, kept between reads: an unchanged turn allocates nothing
     std::vector<int> m_tops; // kept between reads, as m_read
     std::vector<int> m_lefts;
-    std::string m_announcement;
+    std::vector<std::size_t> m_reading;
+    AccessChanges m_changes;
     bool m_read_once = false;
+    bool m_taken = false;
 };
 
 }

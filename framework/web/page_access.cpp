@@ -4,9 +4,6 @@
 
 #include <emscripten.h>
 
-#include <memory>
-#include <string>
-
 // The page's side lives in board_access.js, reached as Module.boardAccess;
 // a page without it is told nothing.
 // clang-format off
@@ -33,7 +30,6 @@ namespace fw::web {
 namespace {
 
 TForm const* told_form = nullptr;
-std::unique_ptr<AccessTree> tree;
 
 int role_number(TAccessRole role)
 {
@@ -48,20 +44,15 @@ int role_number(TAccessRole role)
 
 }
 
-void forget_page_access()
-{
-    tree.reset();
-    told_form = nullptr;
-}
+void forget_page_access() { told_form = nullptr; }
 
 void tell_page_access(TForm& form)
 {
-    if (told_form != &form || !tree) {
-        tree = std::make_unique<AccessTree>(form);
+    AccessChanges const changes = form.TakeAccessChanges();
+    bool const first = told_form != &form || changes.first;
+    if (first || !changes.changed.empty()) {
         told_form = &form;
-    }
-    if (tree->Update()) {
-        auto const& nodes = tree->Nodes();
+        auto const& nodes = form.Access().Nodes();
         js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             AccessNode const& node = nodes[i];
@@ -74,9 +65,8 @@ void tell_page_access(TForm& form)
         }
         js_access_end();
     }
-    std::string said = tree->TakeAnnouncement();
-    if (!said.empty())
-        js_access_say(said.data(), static_cast<int>(said.size()));
+    if (!first && !changes.said.empty())
+        js_access_say(changes.said.data(), static_cast<int>(changes.said.size()));
 }
 
 }

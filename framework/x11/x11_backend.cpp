@@ -147,7 +147,7 @@ bool X11Backend::State::sleep(std::optional<std::uint64_t> timeout_ms)
     if (access)
         access->prepare(fds, timeout_ms);
     wait_for_input(fds, timeout_ms);
-    return access && access->after_poll(fds, form, focused);
+    return access && access->after_poll(fds, form);
 }
 
 void X11Backend::State::first_mapped()

@@ -243,14 +243,14 @@ void action_init(gpointer iface, gpointer)
 
 // --- AtkTable and AtkTableCell ----------------------------------------------
 
+// The cell's index in the table: its place in creation order.
 gint cell_index_at(gint row, gint column)
 {
-    for (std::size_t i = 0; i < tree->cells.size(); ++i) {
-        AccessNode const* node = tree->node_of(tree->cells[i]);
-        if (node && node->row == row && node->column == column)
-            return static_cast<gint>(i);
-    }
-    return -1;
+    auto node = tree->view.tree ? tree->view.tree->CellAt(row, column) : std::nullopt;
+    if (!node)
+        return -1;
+    auto at = std::find(tree->cells.begin(), tree->cells.end(), tree->of_node[*node]);
+    return at == tree->cells.end() ? -1 : static_cast<gint>(at - tree->cells.begin());
 }
 
 AccessNode const* table_cell(gint index)
@@ -284,17 +284,8 @@ gint table_column_at(AtkTable*, gint index)
     return node ? node->column : -1;
 }
 
-gint table_extent(bool rows)
-{
-    int most = -1;
-    for (Object const* cell : tree->cells)
-        if (AccessNode const* node = tree->node_of(cell))
-            most = std::max(most, rows ? node->row : node->column);
-    return most + 1;
-}
-
-gint table_rows(AtkTable*) { return table_extent(true); }
-gint table_columns(AtkTable*) { return table_extent(false); }
+gint table_rows(AtkTable*) { return tree->view.tree ? tree->view.tree->Rows() : 0; }
+gint table_columns(AtkTable*) { return tree->view.tree ? tree->view.tree->Columns() : 0; }
 gint table_span(AtkTable*, gint, gint) { return 1; }
 
 void table_init(gpointer iface, gpointer)
@@ -478,11 +469,17 @@ using atk::joined;
 using atk::Kind;
 using atk::Object;
 
+std::vector<AccessNode> const& AtkTree::Objects::nodes() const
+{
+    static std::vector<AccessNode> const none;
+    return view.tree ? view.tree->Nodes() : none;
+}
+
 AccessNode const* AtkTree::Objects::node_of(Object const* object) const
 {
-    if ((object->kind != Kind::Cell && object->kind != Kind::Button) || object->node >= view.nodes.size())
+    if ((object->kind != Kind::Cell && object->kind != Kind::Button) || object->node >= nodes().size())
         return nullptr;
-    return &view.nodes[object->node];
+    return &nodes()[object->node];
 }
 
 AtkObject* AtkTree::Objects::parent_of(Object const* object) const
@@ -525,10 +522,10 @@ Rect AtkTree::Objects::device_bounds(Object const* object) const
     case Kind::StatusBar:
     case Kind::Notice:
         for (std::size_t index : statuses)
-            if (view.nodes[index].shown)
-                board = joined(board, view.nodes[index].bounds);
+            if (nodes()[index].shown)
+                board = joined(board, nodes()[index].bounds);
         if (board.empty() && !statuses.empty())
-            board = view.nodes[statuses.front()].bounds;
+            board = nodes()[statuses.front()].bounds;
         break;
     default:
         if (AccessNode const* node = node_of(object))
@@ -542,7 +539,7 @@ std::string AtkTree::Objects::status_words() const
 {
     std::string words;
     for (std::size_t index : statuses) {
-        AccessNode const& node = view.nodes[index];
+        AccessNode const& node = nodes()[index];
         if (!node.shown || node.name.empty())
             continue;
         if (!words.empty())

@@ -79,6 +79,7 @@ struct AtkTree::Objects {
     Rect device_bounds(atk::Object const* object) const;
     AtkObject* parent_of(atk::Object const* object) const;
     std::vector<atk::Object*> const* children_of(atk::Object const* object) const;
+    std::vector<AccessNode> const& nodes() const;
     AccessNode const* node_of(atk::Object const* object) const;
     std::string status_words() const;
     void say(std::string const& words);
