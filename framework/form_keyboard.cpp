@@ -31,6 +31,7 @@ TForm::Keyboard& TForm::ReadAccess()
     if (!m_access)
         m_access = std::make_unique<Keyboard>(*this);
     m_access->tree.Update();
+    m_access->rules.Settle(m_access->tree.Nodes(), m_access->tree.Grid());
     return *m_access;
 }
 
@@ -41,7 +42,7 @@ AccessChanges TForm::TakeAccessChanges()
     Keyboard& access = ReadAccess();
     AccessChanges changes = access.tree.TakeChanges();
     changes.focus_before = access.told_focus;
-    changes.focus_after = access.told_focus = access.rules.Focused(access.tree.Nodes());
+    changes.focus_after = access.told_focus = access.rules.Focused(access.tree.Nodes(), access.tree.Grid());
     return changes;
 }
 
@@ -49,7 +50,7 @@ void TForm::KeyDown(KeyStroke const& stroke)
 {
     Keyboard& access = ReadAccess();
     auto const& nodes = access.tree.Nodes();
-    KeyboardModel::Outcome outcome = access.rules.Key(nodes, stroke, clock().monotonic_ms());
+    KeyboardModel::Outcome outcome = access.rules.Key(nodes, access.tree.Grid(), stroke, clock().monotonic_ms());
     if (!outcome.handled)
         return;
     // Keys reach only the window that has the focus.
@@ -57,7 +58,7 @@ void TForm::KeyDown(KeyStroke const& stroke)
     m_focus_cues = true;
     UpdateFocusRing();
     if (outcome.take)
-        if (auto focused = access.rules.Focused(nodes))
+        if (auto focused = access.rules.Focused(nodes, access.tree.Grid()))
             TakeNode(*focused);
 }
 
@@ -87,13 +88,13 @@ void TForm::WindowFocusChanged(bool focused)
 std::optional<std::size_t> TForm::FocusedNode()
 {
     Keyboard& access = ReadAccess();
-    return access.rules.Focused(access.tree.Nodes());
+    return access.rules.Focused(access.tree.Nodes(), access.tree.Grid());
 }
 
 bool TForm::FocusNode(std::size_t index)
 {
     Keyboard& access = ReadAccess();
-    bool moved = access.rules.Focus(access.tree.Nodes(), index);
+    bool moved = access.rules.Focus(access.tree.Nodes(), access.tree.Grid(), index);
     UpdateFocusRing();
     return moved;
 }
@@ -101,7 +102,7 @@ bool TForm::FocusNode(std::size_t index)
 bool TForm::IsTabStop(std::size_t index)
 {
     Keyboard& access = ReadAccess();
-    return access.rules.IsTabStop(access.tree.Nodes(), index);
+    return access.rules.IsTabStop(access.tree.Nodes(), access.tree.Grid(), index);
 }
 
 std::optional<Rect> TForm::FocusRing() const
@@ -117,7 +118,7 @@ void TForm::UpdateFocusRing()
 {
     std::optional<Rect> around;
     if (m_focus_cues && m_window_focused && m_access && m_screen && !m_screen->shows_focus_itself())
-        if (auto focused = m_access->rules.Focused(m_access->tree.Nodes()))
+        if (auto focused = m_access->rules.Focused(m_access->tree.Nodes(), m_access->tree.Grid()))
             around = m_access->tree.Control(*focused).BoundsRect();
     if (around == m_ring_around)
         return;

@@ -70,15 +70,8 @@ bool AccessTree::Update()
                 Changed(i, read);
         }
     }
-    if (changed) {
-        m_reading.clear();
-        for (std::size_t i = 0; i < m_nodes.size(); ++i)
-            if (m_nodes[i].role == TAccessRole::Cell)
-                m_reading.push_back(i);
-        std::stable_sort(m_reading.begin(), m_reading.end(), [this](std::size_t a, std::size_t b) {
-            return std::tie(m_nodes[a].row, m_nodes[a].column) < std::tie(m_nodes[b].row, m_nodes[b].column);
-        });
-    }
+    if (changed)
+        m_grid.Arrange(m_nodes);
     m_read_once = true;
     return changed;
 }
@@ -101,12 +94,34 @@ AccessChanges AccessTree::TakeChanges()
     return taken;
 }
 
-std::optional<std::size_t> AccessTree::CellAt(int row, int column) const
+void AccessGrid::Arrange(std::span<AccessNode const> nodes)
 {
-    for (std::size_t index : m_reading)
-        if (m_nodes[index].row == row && m_nodes[index].column == column)
-            return index;
+    m_cells.clear();
+    m_rows = m_columns = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].role != TAccessRole::Cell)
+            continue;
+        m_cells.push_back({ i, nodes[i].row, nodes[i].column });
+        m_rows = std::max(m_rows, nodes[i].row + 1);
+        m_columns = std::max(m_columns, nodes[i].column + 1);
+    }
+    std::sort(m_cells.begin(), m_cells.end(), [](Cell const& a, Cell const& b) {
+        return std::tie(a.row, a.column, a.node) < std::tie(b.row, b.column, b.node);
+    });
+}
+
+std::optional<std::size_t> AccessGrid::CellAt(int row, int column) const
+{
+    for (Cell const& cell : m_cells)
+        if (cell.row == row && cell.column == column)
+            return cell.node;
     return std::nullopt;
+}
+
+AccessGrid::Cell const* AccessGrid::CellOf(std::size_t node) const
+{
+    auto found = std::find_if(m_cells.begin(), m_cells.end(), [node](Cell const& c) { return c.node == node; });
+    return found == m_cells.end() ? nullptr : &*found;
 }
 
 // The distinct tops and left edges of the cells, in order.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,34 @@ struct AccessNode {
     int column = -1;
 
     bool operator==(AccessNode const&) const = default;
+};
+
+// The grid the cells lie in, worked out once for each read that changes
+// them: the cells in reading order (by row, then column), the grid's size,
+// and the cell at a place. Keys, readers and the page only look it up.
+class AccessGrid {
+public:
+    AccessGrid() = default;
+    explicit AccessGrid(std::span<AccessNode const> nodes) { Arrange(nodes); }
+    // Kept between reads: an unchanged arrangement allocates nothing.
+    void Arrange(std::span<AccessNode const> nodes);
+
+    struct Cell {
+        std::size_t node;
+        int row;
+        int column;
+    };
+    std::vector<Cell> const& Cells() const { return m_cells; }
+    int Rows() const { return m_rows; }
+    int Columns() const { return m_columns; }
+    // The node of the cell at a place, or of a cell node: its place.
+    std::optional<std::size_t> CellAt(int row, int column) const;
+    Cell const* CellOf(std::size_t node) const;
+
+private:
+    std::vector<Cell> m_cells; // in reading order
+    int m_rows = 0;
+    int m_columns = 0;
 };
 
 // What changed between two takes (AccessTree::TakeChanges).
@@ -67,12 +96,8 @@ public:
     // The control of node `index`.
     TControl const& Control(std::size_t index) const { return *m_controls[index]; }
 
-    // The grid, as the last read found it: the cells in reading order (by
-    // row, then column), its size, and the cell at a place.
-    std::vector<std::size_t> const& Cells() const { return m_reading; }
-    int Rows() const { return static_cast<int>(m_tops.size()); }
-    int Columns() const { return static_cast<int>(m_lefts.size()); }
-    std::optional<std::size_t> CellAt(int row, int column) const;
+    // The grid as the last read found it.
+    AccessGrid const& Grid() const { return m_grid; }
 
 private:
     void PlaceCells();
@@ -84,7 +109,7 @@ private:
     AccessNode m_read;       // one node read, kept between reads: an unchanged turn allocates nothing
     std::vector<int> m_tops; // kept between reads, as m_read
     std::vector<int> m_lefts;
-    std::vector<std::size_t> m_reading;
+    AccessGrid m_grid;
     AccessChanges m_changes;
     bool m_read_once = false;
     bool m_taken = false;

@@ -40,6 +40,7 @@
   let elements = []; // the control of each node; null for a status
   let cells = []; // { element, node, row, column }, in reading order
   let size = { width: 1, height: 1 }; // the board in board pixels
+  let gridSize = { rows: 0, columns: 0 }; // as the core arranged the cells
   let current = null; // the cell that holds the grid's one Tab stop
 
   function percent(value, of) {
@@ -49,17 +50,14 @@
   // The controls, made once the first nodes are told, in the rows and
   // columns the core gives the cells.
   function build() {
-    const placed = nodes.filter((n) => n.role === ROLE.cell);
-    const rowCount = Math.max(0, ...placed.map((n) => n.row + 1));
-    const columnCount = Math.max(0, ...placed.map((n) => n.column + 1));
-    const rows = Array.from({ length: rowCount }, () => {
+    const rows = Array.from({ length: gridSize.rows }, () => {
       const row = document.createElement("div");
       row.setAttribute("role", "row");
       return row;
     });
     grid.replaceChildren(...rows);
     grid.setAttribute("aria-rowcount", String(rows.length));
-    grid.setAttribute("aria-colcount", String(columnCount));
+    grid.setAttribute("aria-colcount", String(gridSize.columns));
     for (const button of layer.querySelectorAll("button")) button.remove();
     cells = [];
     elements = nodes.map((node) => {
@@ -173,9 +171,10 @@
   }
 
   window.Module.boardAccess = {
-    begin(count, width, height) {
+    begin(count, width, height, rows, columns) {
       told = new Array(count);
       size = { width: Math.max(width, 1), height: Math.max(height, 1) };
+      gridSize = { rows, columns };
     },
     node(index, node) {
       told[index] = node;

@@ -10,8 +10,8 @@
 #ifdef EM_JS_DEPS
 EM_JS_DEPS(morvane_page_access, "$UTF8ToString");
 #endif
-EM_JS(void, js_access_begin, (int count, int client_width, int client_height), {
-    if (Module.boardAccess) Module.boardAccess.begin(count, client_width, client_height);
+EM_JS(void, js_access_begin, (int count, int client_width, int client_height, int rows, int columns), {
+    if (Module.boardAccess) Module.boardAccess.begin(count, client_width, client_height, rows, columns);
 });
 EM_JS(void, js_access_node, (int index, int role, int shown, int available, int tab_stop, int left, int top,
                              int width, int height, int row, int column, char const* name, int name_length), {
@@ -52,8 +52,10 @@ void tell_page_access(TForm& form)
     bool const first = told_form != &form || changes.first;
     if (first || !changes.changed.empty()) {
         told_form = &form;
-        auto const& nodes = form.Access().Nodes();
-        js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight());
+        AccessTree const& tree = form.Access();
+        auto const& nodes = tree.Nodes();
+        js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight(), tree.Grid().Rows(),
+            tree.Grid().Columns());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             AccessNode const& node = nodes[i];
             // A cell's Tab stop is the page's to move (the grid's roving

@@ -55,14 +55,8 @@ std::vector<ElementId> AccessSnapshot::children(ElementId element) const
             }
         }
     } else if (element == grid_element) {
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (is_cell(nodes[i]))
-                found.push_back(static_cast<ElementId>(i));
-        std::ranges::stable_sort(found, [this](ElementId a, ElementId b) {
-            AccessNode const& x = nodes[static_cast<std::size_t>(a)];
-            AccessNode const& y = nodes[static_cast<std::size_t>(b)];
-            return x.row != y.row ? x.row < y.row : x.column < y.column;
-        });
+        for (AccessGrid::Cell const& cell : grid.Cells())
+            found.push_back(static_cast<ElementId>(cell.node));
     }
     return found;
 }
@@ -137,28 +131,10 @@ ElementId AccessSnapshot::at(Point board) const
     return root_element;
 }
 
-int AccessSnapshot::rows() const
-{
-    int most = -1;
-    for (AccessNode const& node : nodes)
-        most = std::max(most, node.row);
-    return most + 1;
-}
-
-int AccessSnapshot::columns() const
-{
-    int most = -1;
-    for (AccessNode const& node : nodes)
-        most = std::max(most, node.column);
-    return most + 1;
-}
-
 ElementId AccessSnapshot::cell_at(int row, int column) const
 {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (is_cell(nodes[i]) && nodes[i].row == row && nodes[i].column == column)
-            return static_cast<ElementId>(i);
-    return no_element;
+    auto cell = grid.CellAt(row, column);
+    return cell ? static_cast<ElementId>(*cell) : no_element;
 }
 
 void SharedAccess::publish(AccessSnapshot& snapshot) noexcept

@@ -114,6 +114,7 @@ void UiaProvider::read(TForm& form)
     now.nodes = tree.Nodes();
     for (std::size_t i = 0; i < now.nodes.size(); ++i)
         now.ids.push_back(tree.Control(i).Name());
+    now.grid = tree.Grid();
     now.focused = m_focused = changes.focus_after;
     now.client = m_client = form.ClientRect();
     now.scale = m_scale = form.Scale();

@@ -246,7 +246,7 @@ void action_init(gpointer iface, gpointer)
 // The cell's index in the table: its place in creation order.
 gint cell_index_at(gint row, gint column)
 {
-    auto node = tree->view.tree ? tree->view.tree->CellAt(row, column) : std::nullopt;
+    auto node = tree->view.tree ? tree->view.tree->Grid().CellAt(row, column) : std::nullopt;
     if (!node)
         return -1;
     auto at = std::find(tree->cells.begin(), tree->cells.end(), tree->of_node[*node]);
@@ -284,8 +284,8 @@ gint table_column_at(AtkTable*, gint index)
     return node ? node->column : -1;
 }
 
-gint table_rows(AtkTable*) { return tree->view.tree ? tree->view.tree->Rows() : 0; }
-gint table_columns(AtkTable*) { return tree->view.tree ? tree->view.tree->Columns() : 0; }
+gint table_rows(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Rows() : 0; }
+gint table_columns(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Columns() : 0; }
 gint table_span(AtkTable*, gint, gint) { return 1; }
 
 void table_init(gpointer iface, gpointer)
