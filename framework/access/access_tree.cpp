@@ -1,6 +1,7 @@
 #include "framework/access/access_tree.h"
 
 #include "framework/form.h"
+#include "framework/rounding.h"
 
 #include <algorithm>
 #include <tuple>
@@ -94,14 +95,24 @@ AccessChanges AccessTree::TakeChanges()
     return taken;
 }
 
+Rect DeviceRect(Rect const& board, double scale)
+{
+    int const left = round_to_int(board.left * scale);
+    int const top = round_to_int(board.top * scale);
+    return { left, top, round_to_int((board.left + board.width) * scale) - left,
+        round_to_int((board.top + board.height) * scale) - top };
+}
+
 void AccessGrid::Arrange(std::span<AccessNode const> nodes)
 {
     m_cells.clear();
+    m_bounds = {};
     m_rows = m_columns = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].role != TAccessRole::Cell)
             continue;
         m_cells.push_back({ i, nodes[i].row, nodes[i].column });
+        m_bounds = m_bounds.united(nodes[i].bounds);
         m_rows = std::max(m_rows, nodes[i].row + 1);
         m_columns = std::max(m_columns, nodes[i].column + 1);
     }

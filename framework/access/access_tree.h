@@ -54,15 +54,21 @@ public:
     std::vector<Cell> const& Cells() const { return m_cells; }
     int Rows() const { return m_rows; }
     int Columns() const { return m_columns; }
+    Rect Bounds() const { return m_bounds; } // the cells' union
     // The node of the cell at a place, or of a cell node: its place.
     std::optional<std::size_t> CellAt(int row, int column) const;
     Cell const* CellOf(std::size_t node) const;
 
 private:
     std::vector<Cell> m_cells; // in reading order
+    Rect m_bounds {};
     int m_rows = 0;
     int m_columns = 0;
 };
+
+// A board rectangle in device pixels at `scale`, its edges where the form
+// puts them (TForm::DeviceSize).
+Rect DeviceRect(Rect const& board, double scale);
 
 // What changed between two takes (AccessTree::TakeChanges).
 struct AccessChanges {

@@ -79,12 +79,6 @@ std::optional<std::size_t> KeyboardModel::Across(AccessGrid const& grid, Cell co
     return best->node;
 }
 
-// Down and up: the cell of the same column in the next row.
-std::optional<std::size_t> KeyboardModel::Along(AccessGrid const& grid, Cell const& from, int rows)
-{
-    return grid.CellAt(from.row + rows, from.column);
-}
-
 std::optional<std::size_t> KeyboardModel::RowEnd(AccessGrid const& grid, Cell const& from, bool last)
 {
     std::optional<std::size_t> end;
@@ -174,8 +168,8 @@ KeyboardModel::Outcome KeyboardModel::Key(
         break;
     case TKey::Up:
     case TKey::Down:
-        if (cell)
-            to = Along(grid, *cell, stroke.key == TKey::Down ? 1 : -1);
+        if (cell) // the cell of the same column in the next row
+            to = grid.CellAt(cell->row + (stroke.key == TKey::Down ? 1 : -1), cell->column);
         break;
     case TKey::Home:
     case TKey::End: {

@@ -60,7 +60,6 @@ private:
     std::optional<std::size_t> GridStop(AccessGrid const& grid) const;
     std::vector<std::size_t> Stops(std::span<AccessNode const> nodes, AccessGrid const& grid) const;
     static std::optional<std::size_t> Across(AccessGrid const& grid, Cell const& from, int step);
-    static std::optional<std::size_t> Along(AccessGrid const& grid, Cell const& from, int rows);
     static std::optional<std::size_t> RowEnd(AccessGrid const& grid, Cell const& from, bool last);
     std::optional<std::size_t> Tabbed(
         std::span<AccessNode const> nodes, AccessGrid const& grid, std::size_t from, bool back) const;

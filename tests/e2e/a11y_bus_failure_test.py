@@ -2,9 +2,9 @@
 be had (broken_a11y_bus.py): it asks for the bus once for each change of
 the setting, not at every wake; its memory and its warnings stay as they
 were under many pointer moves; and it takes clicks. Run by
-a11y_bus_failure_test.sh on a display and session bus of its own.
+atspi_test.sh on a display and session bus of its own.
 
-usage: a11y_bus_failure_test.py BOARD_PROGRAM BROKEN_BUS_PROGRAM
+usage: a11y_bus_failure_test.py BOARD_PROGRAM
 """
 
 import os
@@ -14,16 +14,10 @@ import tempfile
 import threading
 import time
 
-BOARD, BROKEN_BUS = sys.argv[1], sys.argv[2]
-TITLE = "Morvane 3.0"
-failures = []
+from board_window import check, finish, window_geometry, window_pixels
 
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what, file=sys.stderr)
-    return condition
+BOARD = sys.argv[1]
+BROKEN_BUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "broken_a11y_bus.py")
 
 
 def wait(seconds, until):
@@ -33,23 +27,6 @@ def wait(seconds, until):
             return True
         time.sleep(0.05)
     return until()
-
-
-def window_geometry():
-    out = subprocess.run(["xwininfo", "-name", TITLE], capture_output=True, text=True, timeout=10).stdout
-    fields = {}
-    for line in out.splitlines():
-        line = line.strip()
-        if line.startswith("xwininfo: Window id:"):
-            fields["id"] = line.split()[3]
-        for key in ("Absolute upper-left X", "Absolute upper-left Y"):
-            if line.startswith(key + ":"):
-                fields[key] = int(line.split(":")[1])
-    return fields
-
-
-def window_pixels(window_id):
-    return subprocess.run(["xwd", "-silent", "-id", window_id], capture_output=True, timeout=10).stdout
 
 
 def resident_kb(pid):
@@ -138,12 +115,7 @@ def main():
         bus.stop()
     errors.seek(0)
     print("a11y_bus_failure: the board's warnings:\n" + errors.read(), end="", file=sys.stderr)
-    if failures:
-        print("%d failed checks" % len(failures), file=sys.stderr)
-        return 1
-    print("a11y_bus_failure: every check passed")
-    return 0
-
+    return finish("a11y_bus_failure")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -13,18 +13,10 @@ import sys
 import time
 
 import pyatspi
+from board_window import TITLE, check, finish, window_geometry, window_pixels
 from gi.repository import GLib
 
 BOARD = sys.argv[1]
-TITLE = "Morvane 3.0"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what, file=sys.stderr)
-    return condition
 
 
 def pump(seconds, until=lambda: False):
@@ -47,31 +39,6 @@ def names_of_cells():
     for n in range(1, 37):
         colours[n] = "red" if n in reds else "black"
     return {"%d, %s" % (n, colours[n]) for n in range(37)}
-
-
-def window_geometry():
-    """The board window's id and its client area's place on the screen,
-    as the X server gives them."""
-    out = subprocess.run(["xwininfo", "-name", TITLE], capture_output=True, text=True, timeout=10).stdout
-    fields = {}
-    for line in out.splitlines():
-        line = line.strip()
-        if line.startswith("xwininfo: Window id:"):
-            fields["id"] = line.split()[3]
-        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-            if line.startswith(key + ":"):
-                fields[key] = int(line.split(":")[1])
-    return fields
-
-
-def window_pixels(window_id):
-    """The window's pixels, from xwd, without its header."""
-    data = subprocess.run(["xwd", "-silent", "-id", window_id], capture_output=True, timeout=10).stdout
-    if len(data) < 100:
-        return b""
-    header_size = int.from_bytes(data[0:4], "big")
-    colours = int.from_bytes(data[76:80], "big")
-    return data[header_size + 12 * colours:]
 
 
 def states(accessible):
@@ -314,12 +281,7 @@ def main():
         board.stop()
     check(at_2 == tuple(2 * v for v in at_1), "17's extents in the window at Xft.dpi 192 %s are twice %s" % (at_2, at_1))
 
-    if failures:
-        print("%d failed checks" % len(failures), file=sys.stderr)
-        return 1
-    print("atspi: every check passed")
-    return 0
-
+    return finish("atspi")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,7 +1,5 @@
 #include "framework/win32/access/access_snapshot.h"
 
-#include "framework/rounding.h"
-
 #include <algorithm>
 
 namespace fw::win32 {
@@ -90,35 +88,14 @@ Rect AccessSnapshot::bounds(ElementId element) const
 {
     if (element == root_element)
         return client;
-    if (element == grid_element) {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        bool first = true;
-        for (AccessNode const& node : nodes) {
-            if (!is_cell(node))
-                continue;
-            Rect const& b = node.bounds;
-            left = first ? b.left : std::min(left, b.left);
-            top = first ? b.top : std::min(top, b.top);
-            right = first ? b.left + b.width : std::max(right, b.left + b.width);
-            bottom = first ? b.top + b.height : std::max(bottom, b.top + b.height);
-            first = false;
-        }
-        return { left, top, right - left, bottom - top };
-    }
+    if (element == grid_element)
+        return grid.Bounds();
     if (!present(element))
         return {};
     return nodes[static_cast<std::size_t>(element)].bounds;
 }
 
-Rect AccessSnapshot::device_bounds(ElementId element) const
-{
-    // The edges as the form places them at its scale (TForm::DeviceSize).
-    Rect const b = bounds(element);
-    int const left = round_to_int(b.left * scale);
-    int const top = round_to_int(b.top * scale);
-    return { left, top, round_to_int((b.left + b.width) * scale) - left,
-        round_to_int((b.top + b.height) * scale) - top };
-}
+Rect AccessSnapshot::device_bounds(ElementId element) const { return DeviceRect(bounds(element), scale); }
 
 ElementId AccessSnapshot::at(Point board) const
 {

@@ -1,7 +1,5 @@
 #include "framework/x11/access/atk_objects.h"
 
-#include "framework/rounding.h"
-
 #include <algorithm>
 
 namespace fw::x11 {
@@ -383,25 +381,6 @@ AtkObject* util_root() { return tree ? as_atk(tree->application) : nullptr; }
 gchar const* util_toolkit_name() { return "Morvane"; }
 gchar const* util_toolkit_version() { return "3.0"; }
 
-Rect device_rect(Rect const& board, double scale)
-{
-    int left = round_to_int(board.left * scale);
-    int top = round_to_int(board.top * scale);
-    return { left, top, round_to_int((board.left + board.width) * scale) - left,
-        round_to_int((board.top + board.height) * scale) - top };
-}
-
-Rect joined(Rect const& a, Rect const& b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    int left = std::min(a.left, b.left), top = std::min(a.top, b.top);
-    int right = std::max(a.left + a.width, b.left + b.width), bottom = std::max(a.top + a.height, b.top + b.height);
-    return { left, top, right - left, bottom - top };
-}
-
 }
 
 // --- types ------------------------------------------------------------------
@@ -464,8 +443,6 @@ void give_toolkit_hooks()
 
 using atk::api;
 using atk::as_atk;
-using atk::device_rect;
-using atk::joined;
 using atk::Kind;
 using atk::Object;
 
@@ -514,16 +491,12 @@ Rect AtkTree::Objects::device_bounds(Object const* object) const
     case Kind::Application: return {};
     case Kind::Frame: board = { 0, 0, view.client.width, view.client.height }; break;
     case Kind::Sheet:
-    case Kind::Table:
-        for (Object const* cell : cells)
-            if (AccessNode const* node = node_of(cell))
-                board = joined(board, node->bounds);
-        break;
+    case Kind::Table: board = view.tree ? view.tree->Grid().Bounds() : Rect {}; break;
     case Kind::StatusBar:
     case Kind::Notice:
         for (std::size_t index : statuses)
             if (nodes()[index].shown)
-                board = joined(board, nodes()[index].bounds);
+                board = board.united(nodes()[index].bounds);
         if (board.empty() && !statuses.empty())
             board = nodes()[statuses.front()].bounds;
         break;
@@ -532,7 +505,7 @@ Rect AtkTree::Objects::device_bounds(Object const* object) const
             board = node->bounds;
         break;
     }
-    return device_rect(board, view.scale);
+    return DeviceRect(board, view.scale);
 }
 
 std::string AtkTree::Objects::status_words() const
