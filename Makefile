@@ -96,10 +96,11 @@ check-reproducible: deps
 # Every unit and model test again under AddressSanitizer and UBSan. The
 # real-window runs (e2e, valgrind, the package's window check) stay with the
 # plain build: they exercise Xlib, whose own allocations the sanitizer reports.
+# The fuzz targets carry their own sanitizers and run in the native suite.
 test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan --parallel 2 --label-exclude 'e2e|valgrind|package'
+	ctest --preset asan --parallel 2 --label-exclude 'e2e|valgrind|package|fuzz'
 
 # The micro-benchmarks, then the side-by-side start-up comparison under Xvfb.
 bench: build

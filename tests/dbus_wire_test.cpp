@@ -1,6 +1,6 @@
 // The little of D-Bus that asking whether assistive technology is on takes:
-// the session bus's address, calls written, and replies and signals read,
-// with what a broken or hostile bus may send answered soundly.
+// calls written, and replies and signals read, with what a broken, hostile
+// or stalled bus may send answered soundly.
 #include "framework/x11/access/a11y_status.h"
 #include "framework/x11/access/dbus_wire.h"
 
@@ -16,40 +16,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace fw::x11;
 
 namespace {
-
-TEST(SessionBusAddress, TheFirstUnixSocketOfTheAddress)
-{
-    std::string const abstract_name = std::string(1, '\0') + "/tmp/dbus-Ab3";
-    struct Case {
-        char const* address;
-        std::string socket;
-    } const cases[] = {
-        { "unix:path=/run/user/1000/bus", "/run/user/1000/bus" },
-        { "unix:abstract=/tmp/dbus-Ab3,guid=0123abcd", abstract_name },
-        { "unix:guid=0123abcd,path=/run/bus", "/run/bus" },
-        { "tcp:host=localhost,port=4000;unix:path=/run/bus", "/run/bus" }, // the first this client can use
-        { "unix:path=/run/my%20bus", "/run/my bus" },
-        { "unix:path=/run/bus%", "" }, // a broken escape
-        { "unix:path=/run/bus%2", "" },
-        { "unix:path=/run/bus%zz", "" },
-        { "unix:path=", "" },
-        { "unix:tmpdir=/tmp", "" }, // a server's address, not a client's
-        { "unix:runtime=yes", "" },
-        { "autolaunch:", "" }, // never started from here
-        { "", "" },
-        { ";;;", "" },
-        { "disabled:", "" },
-    };
-    for (auto const& c : cases)
-        EXPECT_EQ(session_socket_address(c.address), c.socket) << c.address;
-    // A path longer than a socket address holds.
-    EXPECT_EQ(session_socket_address("unix:path=/" + std::string(200, 'a')), "");
-}
 
 // A message as a bus sends it, little-endian: a reply to `reply_serial`
 // (type 2, or an error, 3), or with a member, a signal (4).
@@ -185,13 +157,16 @@ TEST(DbusWire, BrokenMessagesAreRefusedNotRead)
     EXPECT_FALSE(dbus::read_message(good, good.size() + 1));
 }
 
-// The session bus's address for one test, and the one before it back after.
+// The session bus's address for one test, with no runtime folder to find
+// a bus in, and the environment before it back after.
 class SessionBus {
 public:
     explicit SessionBus(char const* address)
     {
-        if (char const* was = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            m_was = was;
+        for (auto& [name, was] : m_was)
+            if (char const* value = std::getenv(name))
+                was = value;
+        unsetenv("XDG_RUNTIME_DIR");
         if (address)
             setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
         else
@@ -199,14 +174,17 @@ public:
     }
     ~SessionBus()
     {
-        if (m_was)
-            setenv("DBUS_SESSION_BUS_ADDRESS", m_was->c_str(), 1);
-        else
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        for (auto const& [name, was] : m_was) {
+            if (was)
+                setenv(name, was->c_str(), 1);
+            else
+                unsetenv(name);
+        }
     }
 
 private:
-    std::optional<std::string> m_was;
+    std::pair<char const*, std::optional<std::string>> m_was[2]
+        = { { "DBUS_SESSION_BUS_ADDRESS", {} }, { "XDG_RUNTIME_DIR", {} } };
 };
 
 TEST(A11yStatus, WithoutABusToReachNothingIsAskedAndItIsOff)
@@ -223,19 +201,30 @@ TEST(A11yStatus, WithoutABusToReachNothingIsAskedAndItIsOff)
     }
 }
 
+// A listening socket of the test's own under the abstract name `name`; -1
+// when it cannot have one.
+int abstract_listener(std::string const& name)
+{
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un where {};
+    where.sun_family = AF_UNIX;
+    std::memcpy(where.sun_path + 1, name.data(), name.size());
+    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (listener >= 0
+        && (bind(listener, reinterpret_cast<sockaddr*>(&where), length) != 0 || listen(listener, 1) != 0)) {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 // A bus of the test's own, on an abstract socket: what the client sends is
 // read, and the answers are written as the test chooses.
 TEST(A11yStatus, FollowsTheAnswersAndTheirChanges)
 {
     std::string const name = "morvane-test-bus-" + std::to_string(getpid());
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    int listener = abstract_listener(name);
     ASSERT_GE(listener, 0);
-    sockaddr_un where {};
-    where.sun_family = AF_UNIX;
-    std::memcpy(where.sun_path + 1, name.data(), name.size());
-    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&where), length), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
 
     SessionBus bus(("unix:abstract=" + name + ",guid=00").c_str());
     A11yStatus status;
@@ -283,6 +272,54 @@ TEST(A11yStatus, FollowsTheAnswersAndTheirChanges)
     status.add_poll(after);
     EXPECT_TRUE(after.empty());
     EXPECT_FALSE(status.enabled());
+    close(server);
+    close(listener);
+}
+
+// A bus that stops reading while it goes on sending: each change of the
+// setting it signals asks twice more, and what cannot be sent piles up
+// behind the socket's buffer until the client gives the bus up, as it
+// gives up a broken one. Without a bound it would ask on for ever.
+TEST(A11yStatus, ABusThatStopsReadingIsDropped)
+{
+    std::string const name = "morvane-stalled-bus-" + std::to_string(getpid());
+    int listener = abstract_listener(name);
+    ASSERT_GE(listener, 0);
+    SessionBus bus(("unix:abstract=" + name).c_str());
+    A11yStatus status;
+    status.start();
+    int server = accept(listener, nullptr, nullptr);
+    ASSERT_GE(server, 0);
+    auto connected = [&] {
+        std::vector<pollfd> fds;
+        status.add_poll(fds);
+        return !fds.empty();
+    };
+    auto send_all = [&](std::vector<std::uint8_t> const& bytes) {
+        ASSERT_EQ(send(server, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+        std::vector<pollfd> fds;
+        status.add_poll(fds);
+        ASSERT_EQ(fds.size(), 1u);
+        fds[0].revents = POLLIN;
+        status.after_poll(fds);
+    };
+    std::vector<std::uint8_t> answers { 'O', 'K', ' ', '1', '2', '\r', '\n' };
+    auto yes = reply(2, 3, variant_true);
+    answers.insert(answers.end(), yes.begin(), yes.end());
+    send_all(answers);
+    ASSERT_TRUE(status.enabled());
+
+    auto const changed = reply(4, 0, {}, "", "PropertiesChanged");
+    int signals = 0;
+    while (signals < 100000 && connected()) {
+        send_all(changed);
+        ++signals;
+    }
+    EXPECT_FALSE(connected()) << "still connected after " << signals << " signals, with nothing read";
+    // The socket's buffer (some 200 KiB) and the queue's bound, at about
+    // 330 bytes a signal, are some thousands of signals.
+    EXPECT_LT(signals, 10000);
+    EXPECT_TRUE(status.enabled()) << "the last answer stands";
     close(server);
     close(listener);
 }

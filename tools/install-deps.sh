@@ -43,6 +43,7 @@ xvfb
 x11-utils
 x11-xserver-utils
 openbox
+xfwm4
 orca
 xdotool
 x11-apps
@@ -60,6 +61,8 @@ file
 lintian
 appstream
 clang-format
+clang
+libclang-rt-dev
 desktop-file-utils
 g++-mingw-w64-x86-64-posix
 libz-mingw-w64-dev

@@ -27,6 +27,7 @@ namespace fw::x11 {
     X(_NET_WM_STATE_MODAL)                                                                                             \
     X(_NET_WM_STATE_MAXIMIZED_VERT)                                                                                    \
     X(_NET_WM_STATE_MAXIMIZED_HORZ)                                                                                    \
+    X(_NET_WM_STATE_FULLSCREEN)                                                                                        \
     X(_NET_WM_WINDOW_TYPE)                                                                                             \
     X(_NET_WM_WINDOW_TYPE_NORMAL)                                                                                      \
     X(_NET_WM_WINDOW_TYPE_DIALOG)                                                                                      \

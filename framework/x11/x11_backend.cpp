@@ -16,6 +16,7 @@ constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 #include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
 #include "framework/x11/key_strokes.h"
+#include "framework/x11/pixel_layout.h"
 #include "framework/x11/pointer_shapes.h"
 #include "framework/x11/top_level.h"
 #include "framework/x11/wait.h"
@@ -24,6 +25,7 @@ constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <ctime>
@@ -44,6 +46,11 @@ struct X11Backend::State {
     bool stay_on_top = false;
     bool exposed = false; // the window has been on screen: presents reach it
     bool mapped_once = false;
+    bool mapped = false; // as the last MapNotify or UnmapNotify left it
+    // The window's size as the window manager last made it; larger than the
+    // board while it holds the window fullscreen.
+    int window_width = 0;
+    int window_height = 0;
     std::deque<InputEvent> pending; // what the board takes once the error box has gone
     // A window manager may hold a click back (to focus on click) and replay
     // it later: one given while the error box was open can reach the window
@@ -71,7 +78,8 @@ struct X11Backend::State {
     bool translate_key(XKeyEvent& event, InputEvent& out);
     void first_mapped();
     void undo_minimise();
-    void undo_maximise();
+    void undo_resized_state();
+    void paint_margins();
     void board_event_during_error_box(XEvent& event);
     std::vector<long> read_longs(Atom property, Atom type);
     std::string read_resources();
@@ -166,29 +174,68 @@ void X11Backend::State::first_mapped()
 }
 
 // The window has no minimise box, but a window manager may offer one anyway
-// (openbox on its window menu, and on WM_CHANGE_STATE from others): a window
-// turned into an icon is mapped again, which ICCCM defines as back to normal.
+// (openbox on its window menu, KWin on its title bar, and on WM_CHANGE_STATE
+// from others): a window turned into an icon is mapped again, which ICCCM
+// defines as back to normal. Asked when the state becomes iconic and when
+// the window is unmapped, since window managers do the two in either order.
+// One that keeps an iconic window mapped (KWin, keeping its thumbnail) is
+// asked to activate it instead, which brings it back.
 void X11Backend::State::undo_minimise()
 {
     auto state = read_longs(connection.atoms.WM_STATE, connection.atoms.WM_STATE);
-    if (!state.empty() && state[0] == IconicState)
+    if (state.empty() || state[0] != IconicState)
+        return;
+    if (!mapped)
         XMapRaised(display(), window);
+    else
+        send_to_window_manager(connection, window, connection.atoms._NET_ACTIVE_WINDOW, 1, CurrentTime);
 }
 
-// Nor may it be maximised: the size hints forbid it, and a window manager
-// that does it all the same is asked to take it back.
-void X11Backend::State::undo_maximise()
+// Nor may it be maximised or fill the screen: the size hints forbid both,
+// and a window manager that does either all the same (xfwm4 and KWin offer
+// Fullscreen on their window menus, whatever the hints) is asked to take it
+// back.
+void X11Backend::State::undo_resized_state()
 {
     Atoms const& atoms = connection.atoms;
-    for (long atom : read_longs(atoms._NET_WM_STATE, XA_ATOM)) {
-        if (static_cast<Atom>(atom) == atoms._NET_WM_STATE_MAXIMIZED_VERT
-            || static_cast<Atom>(atom) == atoms._NET_WM_STATE_MAXIMIZED_HORZ) {
-            send_to_window_manager(connection, window, atoms._NET_WM_STATE, 0,
-                static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_VERT),
-                static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_HORZ));
-            return;
-        }
+    bool maximised = false, fullscreen = false;
+    for (long value : read_longs(atoms._NET_WM_STATE, XA_ATOM)) {
+        auto atom = static_cast<Atom>(value);
+        maximised
+            = maximised || atom == atoms._NET_WM_STATE_MAXIMIZED_VERT || atom == atoms._NET_WM_STATE_MAXIMIZED_HORZ;
+        fullscreen = fullscreen || atom == atoms._NET_WM_STATE_FULLSCREEN;
     }
+    if (maximised)
+        send_to_window_manager(connection, window, atoms._NET_WM_STATE, 0,
+            static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_VERT),
+            static_cast<long>(atoms._NET_WM_STATE_MAXIMIZED_HORZ));
+    if (fullscreen)
+        send_to_window_manager(
+            connection, window, atoms._NET_WM_STATE, 0, static_cast<long>(atoms._NET_WM_STATE_FULLSCREEN));
+}
+
+// While the window manager holds the window larger than the board (a
+// fullscreen, until it is taken back), what lies past the board's frame is
+// painted in the form's colour: the window has no background for the server
+// to paint, and would show what was on the screen before.
+void X11Backend::State::paint_margins()
+{
+    if (!form)
+        return;
+    int const width = form->DeviceWidth();
+    int const height = form->DeviceHeight();
+    if (window_width <= width && window_height <= height)
+        return;
+    Visual const* v = connection.visual;
+    Rgb const c = form->Color;
+    PixelLayout layout(v->red_mask, v->green_mask, v->blue_mask, connection.depth);
+    XSetForeground(display(), gc, layout.convert((std::uint32_t { c.r } << 16) | (std::uint32_t { c.g } << 8) | c.b));
+    if (window_width > width)
+        XFillRectangle(display(), window, gc, width, 0, static_cast<unsigned>(window_width - width),
+            static_cast<unsigned>(window_height));
+    if (window_height > height)
+        XFillRectangle(display(), window, gc, 0, height, static_cast<unsigned>(std::min(width, window_width)),
+            static_cast<unsigned>(window_height - height));
 }
 
 bool X11Backend::State::before_box_dismissed(Time time) const
@@ -257,18 +304,28 @@ bool X11Backend::State::translate(XEvent& event, InputEvent& out)
         // The last of a series: the framework presents the whole frame once.
         if (event.xexpose.count != 0)
             return false;
+        paint_margins();
         exposed = true;
         out = { exposed_kind, {} };
         return true;
     case MapNotify:
+        mapped = true;
         if (!mapped_once)
             first_mapped();
+        return false;
+    case UnmapNotify:
+        mapped = false;
+        undo_minimise();
+        return false;
+    case ConfigureNotify:
+        window_width = event.xconfigure.width;
+        window_height = event.xconfigure.height;
         return false;
     case PropertyNotify:
         if (event.xproperty.atom == connection.atoms.WM_STATE)
             undo_minimise();
         else if (event.xproperty.atom == connection.atoms._NET_WM_STATE)
-            undo_maximise();
+            undo_resized_state();
         return false;
     case ClientMessage:
         if (answer_ping(connection, event))
@@ -445,6 +502,8 @@ void X11Backend::close_window()
     x.focused = false;
     x.exposed = false;
     x.mapped_once = false;
+    x.mapped = false;
+    x.window_width = x.window_height = 0;
     x.pending.clear();
 }
 

@@ -2,9 +2,11 @@
 tree, names, roles, states and extents at scale 1 and at Xft.dpi 192, the
 focus after Tab, 1, 7, the click that a reader's action gives, and what is
 said of the number entered and of the advice. Run by atspi_test.sh on a
-display, session bus and accessibility bus of its own.
+display, session bus and accessibility bus of its own. With --runtime-bus
+(atspi_runtime_bus_test.sh), only the board reaching the desktop through a
+session bus that no variable names, found at $XDG_RUNTIME_DIR/bus.
 
-usage: atspi_test.py BOARD_PROGRAM
+usage: atspi_test.py [--runtime-bus] BOARD_PROGRAM
 """
 
 import os
@@ -16,7 +18,8 @@ import pyatspi
 from board_window import TITLE, check, finish, window_geometry, window_pixels
 from gi.repository import GLib
 
-BOARD = sys.argv[1]
+RUNTIME_BUS = sys.argv[1:2] == ["--runtime-bus"]
+BOARD = sys.argv[-1]
 
 
 def pump(seconds, until=lambda: False):
@@ -241,7 +244,29 @@ def enter_17(how, cell17_middle):
         board.stop()
 
 
+def runtime_bus_main():
+    """The session bus only at $XDG_RUNTIME_DIR/bus: the board reads the
+    setting there, loads nothing while it is off, and comes onto the
+    desktop once a reader turns it on."""
+    check("DBUS_SESSION_BUS_ADDRESS" not in os.environ, "no session bus address is exported")
+    board = Board(on_bus=False)
+    try:
+        pump(1)
+        check(accessibility_libraries(board.process.pid) == [],
+              "runtime bus, no reader: nothing loaded: %s" % accessibility_libraries(board.process.pid))
+        started = time.monotonic()
+        set_enabled()
+        board.find()
+        print("runtime bus: on the desktop %.2f s after IsEnabled" % (time.monotonic() - started))
+        check_tree(board, 1)
+    finally:
+        board.stop()
+    return finish("atspi")
+
+
 def main():
+    if RUNTIME_BUS:
+        return runtime_bus_main()
     # No session bus: the board starts as ever, and loads nothing of ATK.
     board = Board({"DBUS_SESSION_BUS_ADDRESS": None}, on_bus=False)
     try:
@@ -280,8 +305,8 @@ def main():
     finally:
         board.stop()
     check(at_2 == tuple(2 * v for v in at_1), "17's extents in the window at Xft.dpi 192 %s are twice %s" % (at_2, at_1))
-
     return finish("atspi")
+
 
 if __name__ == "__main__":
     sys.exit(main())

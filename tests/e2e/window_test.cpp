@@ -123,6 +123,9 @@ TEST_F(RealWindow, StaysAboveAWindowRaisedOverIt)
 TEST_F(RealWindow, MinimiseFromTheFrameIsUndone)
 {
     // openbox offers minimise whatever the hints say; the program undoes it.
+    // Waited on as the end state: once seen unmapped (minimised), normal and
+    // viewable again. The events' order is not asserted: the map may be read
+    // after the state it brought is already back.
     x.watch(board.window());
     x.send_iconify_request(board.window());
     std::vector<std::string> seen;
@@ -138,7 +141,6 @@ TEST_F(RealWindow, MinimiseFromTheFrameIsUndone)
     for (auto const& s : seen)
         trace += s + " ";
     EXPECT_TRUE(back) << "seen: " << trace;
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "map"), seen.end()) << "seen: " << trace;
     EXPECT_TRUE(board.wait_look([](BoardLook const& look) { return look.all_lit(); }, 2s).all_lit())
         << "the board was not drawn again after its minimise was undone";
 }

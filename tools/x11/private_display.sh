@@ -41,3 +41,25 @@ morvane_start_xvfb() {
     DISPLAY=":$(head -n 1 "$_workdir/display")"
     export DISPLAY
 }
+
+# morvane_start_session_bus FILE WHO [DBUS-DAEMON OPTION...]: starts a
+# session bus of the script's own (dbus-daemon, its log beside FILE), sets
+# morvane_bus_pid at once so that the caller's trap can end it, and waits at
+# most 10 s for it to write its address into FILE. Fails, with the log on
+# standard error under the name WHO, when it did not start.
+morvane_start_session_bus() {
+    _address_file=$1
+    _who=$2
+    shift 2
+    dbus-daemon --session --nofork --nopidfile --print-address=3 "$@" 3>"$_address_file" \
+        >"$_address_file.log" 2>&1 </dev/null &
+    morvane_bus_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$_address_file" ] && return 0
+        kill -0 "$morvane_bus_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "$_who: the session bus did not start:" >&2
+    cat "$_address_file.log" >&2
+    return 1
+}

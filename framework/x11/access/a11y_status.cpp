@@ -1,6 +1,7 @@
 #include "framework/x11/access/a11y_status.h"
 
 #include "framework/x11/access/dbus_wire.h"
+#include "framework/x11/session_bus_address.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -9,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -21,62 +22,11 @@ namespace {
 constexpr std::string_view status_interface = "org.a11y.Status";
 // A reply past this is no bus this client understands.
 constexpr std::size_t max_buffered = 1u << 20;
+// What waits to be sent once the socket's own buffer is full: a bus that
+// lets this much pile up (each change of the setting asks twice, about
+// 330 bytes) has stopped reading.
+constexpr std::size_t max_queued = 1u << 16;
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// A D-Bus address value with its %XX escapes undone; "" for a bad escape.
-std::string unescape(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            out += value[i];
-            continue;
-        }
-        if (i + 2 >= value.size())
-            return {};
-        int high = hex_value(value[i + 1]);
-        int low = hex_value(value[i + 2]);
-        if (high < 0 || low < 0)
-            return {};
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
-}
-
-}
-
-std::string session_socket_address(std::string_view address)
-{
-    while (!address.empty()) {
-        std::string_view one = address.substr(0, address.find(';'));
-        address.remove_prefix(std::min(address.size(), one.size() + 1));
-        if (!one.starts_with("unix:"))
-            continue;
-        one.remove_prefix(5);
-        while (!one.empty()) {
-            std::string_view pair = one.substr(0, one.find(','));
-            one.remove_prefix(std::min(one.size(), pair.size() + 1));
-            bool abstract = pair.starts_with("abstract=");
-            if (!abstract && !pair.starts_with("path="))
-                continue;
-            std::string name = unescape(pair.substr(pair.find('=') + 1));
-            if (name.empty() || name.size() >= sizeof(sockaddr_un::sun_path))
-                return {};
-            return abstract ? std::string(1, '\0') + name : name;
-        }
-    }
-    return {};
 }
 
 A11yStatus::~A11yStatus() { stop(); }
@@ -94,8 +44,10 @@ void A11yStatus::start()
 {
     if (m_fd >= 0)
         return;
-    char const* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    std::string socket_name = address ? session_socket_address(address) : std::string();
+    SessionBusPlace bus = find_session_bus();
+    if (!bus.refusal.empty())
+        std::fprintf(stderr, "morvane: %s; no screen reader will hear the board.\n", bus.refusal.c_str());
+    std::string const& socket_name = bus.socket;
     if (socket_name.empty())
         return;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -160,10 +112,12 @@ void A11yStatus::flush()
                 continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 stop();
-            return;
+            break;
         }
         m_out.erase(m_out.begin(), m_out.begin() + sent);
     }
+    if (m_out.size() > max_queued)
+        stop(); // stalled: dropped as a broken bus is, the last answer standing
 }
 
 void A11yStatus::add_poll(std::vector<pollfd>& fds) const

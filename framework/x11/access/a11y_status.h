@@ -15,11 +15,6 @@
 
 namespace fw::x11 {
 
-// The socket address of the first unix: transport in a D-Bus address
-// (path= or abstract=, %-escapes undone), with its length for connect();
-// empty for none.
-std::string session_socket_address(std::string_view address);
-
 class A11yStatus {
 public:
     A11yStatus() = default;
@@ -27,8 +22,8 @@ public:
     A11yStatus(A11yStatus const&) = delete;
     A11yStatus& operator=(A11yStatus const&) = delete;
 
-    // Connects to the session bus of DBUS_SESSION_BUS_ADDRESS and asks; no
-    // bus, or one that cannot be reached, leaves the answer false.
+    // Connects to the session bus (session_bus_address.h) and asks; no bus,
+    // or one that cannot be reached, leaves the answer false.
     void start();
     // Its socket, while it is connected, to wait on with the display.
     void add_poll(std::vector<pollfd>& fds) const;
