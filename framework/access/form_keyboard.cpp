@@ -1,5 +1,7 @@
-// The form's keyboard: its focus, the keys that move it or take the focused
-// control, and the ring that shows it (the rules are keyboard_model.cpp's).
+// The form's keyboard and access: its one access tree and the record of
+// its changes, its focus, the keys that move it or take the focused control,
+// the one entry that takes a node, and the ring that shows the focus (the
+// rules are keyboard_model.cpp's).
 #include "framework/form.h"
 
 #include "framework/access/access_tree.h"
