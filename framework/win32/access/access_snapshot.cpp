@@ -8,11 +8,6 @@ namespace {
 
 bool is_cell(AccessNode const& node) { return node.role == TAccessRole::Cell; }
 
-bool contains(Rect const& r, Point p)
-{
-    return p.x >= r.left && p.y >= r.top && p.x < r.left + r.width && p.y < r.top + r.height;
-}
-
 }
 
 bool AccessSnapshot::present(ElementId element) const
@@ -99,11 +94,11 @@ Rect AccessSnapshot::device_bounds(ElementId element) const { return DeviceRect(
 
 ElementId AccessSnapshot::at(Point board) const
 {
-    if (!contains(client, board))
+    if (!client.contains(board))
         return no_element;
     // Later controls lie above earlier ones.
     for (std::size_t i = nodes.size(); i-- > 0;)
-        if (present(static_cast<ElementId>(i)) && contains(nodes[i].bounds, board))
+        if (present(static_cast<ElementId>(i)) && nodes[i].bounds.contains(board))
             return static_cast<ElementId>(i);
     return root_element;
 }
