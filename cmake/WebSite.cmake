@@ -7,9 +7,11 @@
 # WebAssembly memory at start: at 96 ppi the program needs the same memory
 # all its life, 15 pages of 64 KiB, and one more is headroom
 # (docs/PERFORMANCE.md). A denser screen grows it, to at most the maximum:
-# the board at scale 4 with the 2x pictures takes about 12 MB.
+# the board at scale 4 with the 2x pictures takes about 12 MB, and on the
+# largest phone screen held sideways (3208 x 1644 device pixels, scale 7.3)
+# about 30 MB, briefly more while a turn of the phone swaps framebuffers.
 set(MORVANE_WEB_MEMORY 1048576 CACHE STRING "The page's WebAssembly memory in bytes, a multiple of 64 KiB")
-set(MORVANE_WEB_MAXIMUM_MEMORY 33554432 CACHE STRING "The most the page's WebAssembly memory grows to, in bytes")
+set(MORVANE_WEB_MAXIMUM_MEMORY 67108864 CACHE STRING "The most the page's WebAssembly memory grows to, in bytes")
 set(MORVANE_WEB_STACK 65536 CACHE STRING "The page's C++ stack in bytes")
 
 # The code is compiled at -O2, not for size: -Oz left a start-up of 326
@@ -56,6 +58,7 @@ set(MORVANE_WEB_PAGE_SCRIPTS
     ${CMAKE_SOURCE_DIR}/framework/web/board.js
     ${CMAKE_SOURCE_DIR}/framework/web/board_access.js
     ${CMAKE_SOURCE_DIR}/web/floating.js
+    ${CMAKE_SOURCE_DIR}/web/touch_screen.js
     ${CMAKE_SOURCE_DIR}/web/start.js)
 
 # The icons, once for both sites: the 32 x 32 emblem at 1x, 6x and 16x,
@@ -74,6 +77,55 @@ foreach(scale_size 1:32 6:192 16:512)
         COMMENT "Making the ${size} x ${size} web icon")
     list(APPEND MORVANE_WEB_ICONS ${icon})
 endforeach()
+
+# What the browser alone fetches, to install the site as an app: neither the
+# page nor its service worker ever downloads these. The maskable icons, the
+# emblem in the safe zone of a launcher's own shape (4x in 192, 12x in
+# 512); and the install prompt's screenshots of the app's window, upright
+# and sideways, the board drawn by the headless backend at twice the
+# density after a spin, on the window's grey.
+set(MORVANE_WEB_INSTALL_FILES "")
+foreach(scale_size 4:192 12:512)
+    string(REPLACE ":" ";" pair ${scale_size})
+    list(GET pair 0 scale)
+    list(GET pair 1 size)
+    set(icon ${CMAKE_BINARY_DIR}/web-icons/icon-maskable-${size}.png)
+    add_custom_command(
+        OUTPUT ${icon}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-icons
+        COMMAND icon_png ${CMAKE_SOURCE_DIR}/assets/icon.bmp ${icon} ${scale} ${size}
+        DEPENDS icon_png ${CMAKE_SOURCE_DIR}/assets/icon.bmp
+        COMMENT "Making the ${size} x ${size} maskable web icon")
+    list(APPEND MORVANE_WEB_INSTALL_FILES ${icon})
+endforeach()
+foreach(form_size narrow:882:1568 wide:882:452)
+    string(REPLACE ":" ";" triple ${form_size})
+    list(GET triple 0 form)
+    list(GET triple 1 width)
+    list(GET triple 2 height)
+    set(picture ${CMAKE_BINARY_DIR}/web-install/screenshot-${form}.png)
+    add_custom_command(
+        OUTPUT ${picture}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-install
+        COMMAND first_frame_png --install ${width} ${height} ${picture}
+        DEPENDS first_frame_png
+        COMMENT "Drawing the ${form} install screenshot")
+    list(APPEND MORVANE_WEB_INSTALL_FILES ${picture})
+endforeach()
+
+# Copies each file given into the site `site` as it is; the caller's
+# `copied` (their paths in the site) and `names` gain them.
+macro(morvane_copy_into_site site)
+    foreach(source ${ARGN})
+        get_filename_component(name ${source} NAME)
+        add_custom_command(
+            OUTPUT ${site}/${name}
+            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/${name}
+            DEPENDS ${source})
+        list(APPEND copied ${site}/${name})
+        list(APPEND names ${name})
+    endforeach()
+endmacro()
 
 # One site in ${CMAKE_BINARY_DIR}/${folder}, from `program` and the page's
 # files. The program is linked beside the site, in ${folder}-program/; its
@@ -94,15 +146,7 @@ function(morvane_web_site target folder program)
         DEPENDS ${program})
     set(copied ${site}/morvane.wasm)
     set(names morvane.wasm)
-    foreach(source IN LISTS MORVANE_WEB_PAGE_FILES MORVANE_WEB_ICONS)
-        get_filename_component(name ${source} NAME)
-        add_custom_command(
-            OUTPUT ${site}/${name}
-            COMMAND ${CMAKE_COMMAND} -E copy ${source} ${site}/${name}
-            DEPENDS ${source})
-        list(APPEND copied ${site}/${name})
-        list(APPEND names ${name})
-    endforeach()
+    morvane_copy_into_site(${site} ${MORVANE_WEB_PAGE_FILES} ${MORVANE_WEB_ICONS})
 
     # The pictures and font of twice the density: fetched by the page only
     # where its screen needs them, so the service worker keeps them once
@@ -133,13 +177,14 @@ function(morvane_web_site target folder program)
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${site}/page.js -DOUTPUT=${site}/page.js
             -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         DEPENDS ${MORVANE_WEB_PAGE_SCRIPTS} ${program} ${site}/morvane.wasm ${site}/art-2x.bin
-            ${site}/manifest.webmanifest
+            ${site}/manifest.webmanifest ${site}/page.css
             ${CMAKE_SOURCE_DIR}/cmake/concatenate.cmake ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         COMMENT "Joining the page's scripts and the program of ${folder}")
     list(APPEND copied ${site}/page.js)
     list(APPEND names page.js)
 
-    # The page names its style sheet, scripts, module and icons by version.
+    # The page holds its style sheet inline, with its hash in the page's
+# Content-Security-Policy, and names its scripts, module and icons by version.
     add_custom_command(
         OUTPUT ${site}/index.html
         COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${CMAKE_SOURCE_DIR}/web/index.html
@@ -161,9 +206,11 @@ function(morvane_web_site target folder program)
         DEPENDS ${copied} ${site}/art-2x.bin ${site}/first-frame.png ${program} ${CMAKE_SOURCE_DIR}/web/sw.js.in
             ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
         COMMENT "Writing the service worker of ${folder}")
+    list(APPEND names sw.js ${lazy_names})
+    # Not in the worker's lists: only the browser fetches them, to install.
+    morvane_copy_into_site(${site} ${MORVANE_WEB_INSTALL_FILES})
     add_custom_target(${target} ALL DEPENDS ${site}/sw.js ${site}/art-2x.bin ${site}/first-frame.png ${copied})
     add_dependencies(${target} ${program})
-    list(APPEND names sw.js ${lazy_names})
 
     # On every build, whatever else the folder holds goes.
     string(REPLACE ";" "\\;" keep_argument "${names}")

@@ -2,14 +2,62 @@
 # 16 hex digits of the SHA-256 of SITE/NAME. The page asks for its own files
 # as NAME?v=VERSION: an address that names the file's contents, so that no
 # cache, the browser's or the service worker's, can answer it with another
-# build's bytes. Run as cmake -P; INPUT and OUTPUT may be the same file.
+# build's bytes. "@inline:NAME@" is replaced by the file itself, and
+# "@csp-hash:NAME@" by its Content-Security-Policy source, sha256-BASE64,
+# which lets the page hold it inline under a policy that allows nothing
+# else inline. Run as cmake -P; INPUT and OUTPUT may be the same file.
 foreach(variable SITE INPUT OUTPUT)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "stamp_versions.cmake needs -D${variable}=...")
     endif()
 endforeach()
 
+# The base64 of the bytes that `hex` spells.
+function(hex_to_base64 hex out)
+    set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+    string(LENGTH "${hex}" length)
+    set(encoded "")
+    foreach(at RANGE 0 ${length} 6)
+        if(at EQUAL length)
+            break()
+        endif()
+        string(SUBSTRING "${hex}" ${at} 6 group)
+        string(LENGTH "${group}" digits)
+        # Padded to three bytes; the characters for the padding become "=".
+        string(SUBSTRING "${group}000000" 0 6 group)
+        math(EXPR value "0x${group}")
+        math(EXPR characters "${digits} / 2 + 1")
+        foreach(index RANGE 0 3)
+            if(index LESS characters)
+                math(EXPR shift "18 - 6 * ${index}")
+                math(EXPR sextet "(${value} >> ${shift}) & 63")
+                string(SUBSTRING "${alphabet}" ${sextet} 1 character)
+                string(APPEND encoded "${character}")
+            else()
+                string(APPEND encoded "=")
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} "${encoded}" PARENT_SCOPE)
+endfunction()
+
 file(READ "${INPUT}" text)
+string(REGEX MATCHALL "@(inline|csp-hash):[^@\"' ]+@" embeds "${text}")
+list(REMOVE_DUPLICATES embeds)
+foreach(placeholder IN LISTS embeds)
+    string(REGEX REPLACE "^@(inline|csp-hash):(.*)@$" "\\2" name "${placeholder}")
+    if(NOT EXISTS "${SITE}/${name}")
+        message(FATAL_ERROR "${INPUT} holds ${name}, which ${SITE} lacks")
+    endif()
+    if(placeholder MATCHES "^@inline:")
+        file(READ "${SITE}/${name}" contents)
+    else()
+        file(SHA256 "${SITE}/${name}" digest)
+        hex_to_base64(${digest} encoded)
+        set(contents "sha256-${encoded}")
+    endif()
+    string(REPLACE "${placeholder}" "${contents}" text "${text}")
+endforeach()
 string(REGEX MATCHALL "@version:[^@\"' ]+@" placeholders "${text}")
 list(REMOVE_DUPLICATES placeholders)
 foreach(placeholder IN LISTS placeholders)

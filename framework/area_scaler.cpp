@@ -8,7 +8,7 @@
 namespace fw {
 
 AreaScaler::AreaScaler(int source_width, int source_height, int target_width, int target_height, double ratio)
-    : m_ratio(std::clamp(ratio, 0.5, 2.0))
+    : m_ratio(std::clamp(ratio, 0.25, 2.0))
     , m_target_width(target_width)
     , m_target_height(target_height)
 {

@@ -15,7 +15,7 @@ namespace fw {
 class AreaScaler {
 public:
     AreaScaler() = default;
-    // Source pixels per target pixel: `ratio` along both axes, from 0.5 to 2;
+    // Source pixels per target pixel: `ratio` along both axes, from 0.25 to 2;
     // source pixel columns and rows beyond the source's size count for nothing.
     AreaScaler(int source_width, int source_height, int target_width, int target_height, double ratio);
 
@@ -28,7 +28,7 @@ public:
 private:
     // The source pixels of one target column or row and their weights,
     // which sum to `one`. A target pixel never covers more than three
-    // source pixels along an axis (ratios from 0.5 to 2); `count` of them
+    // source pixels along an axis (ratios from 0.25 to 2); `count` of them
     // are used, and the rest padded with the last one at weight 0.
     struct Taps {
         int index[3] = { 0, 0, 0 };

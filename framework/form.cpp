@@ -22,8 +22,8 @@ int TForm::DeviceSize(int board_pixels, double scale) { return round_to_int(boar
 
 void TForm::SetScale(double scale)
 {
-    if (!std::isfinite(scale) || scale < 0.5 || scale > 4.0)
-        throw Exception("The window's device scale must lie from 0.5 to 4.");
+    if (!std::isfinite(scale) || scale < 0.5 || scale > 8.0)
+        throw Exception("The window's device scale must lie from 0.5 to 8.");
     if (scale == m_scale)
         return;
     // Pictures that the build carries packed are unpacked before the first

@@ -67,7 +67,8 @@ public:
     static int DeviceSize(int board_pixels, double scale);
     // Takes a new scale: the window is painted anew at it, and nothing else
     // changes (controls, timers, the pointer's state). Throws Exception for a
-    // scale that is not a finite number from 0.5 to 4, and for pictures of
+    // scale that is not a finite number from 0.5 to 8 (a phone's largest
+    // screen, held sideways, draws the board at about 7), and for pictures of
     // density 2 that cannot be unpacked (UnpackDensity2).
     void SetScale(double scale);
     // The board pixel under the centre of a device pixel.

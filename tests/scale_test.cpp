@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -41,7 +43,9 @@ ScaleCase const scales[] = {
 
 TEST(DeviceScale, TheClientAreaIsTheBoardTimesTheScaleRounded)
 {
-    for (ScaleCase const& c : scales) {
+    std::vector<ScaleCase> sizes(std::begin(scales), std::end(scales));
+    sizes.push_back({ 7.25, 3197, 1639 }); // about the largest phone screen, held sideways
+    for (ScaleCase const& c : sizes) {
         SCOPED_TRACE(c.scale);
         BoardHarness h(1000000000u, true, c.scale);
         EXPECT_EQ(h.board().DeviceWidth(), c.width);
@@ -58,7 +62,7 @@ TEST(DeviceScale, TheClientAreaIsTheBoardTimesTheScaleRounded)
 TEST(DeviceScale, AScaleOutsideWhatAScreenCanHaveIsRefused)
 {
     BoardHarness h;
-    for (double bad : { 0.0, -1.0, 0.25, 8.0, std::nan("") }) {
+    for (double bad : { 0.0, -1.0, 0.25, 8.5, std::nan("") }) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(h.board().SetScale(bad), fw::Exception);
         EXPECT_EQ(h.board().Scale(), 1.0);
@@ -308,6 +312,8 @@ TEST(AreaScaler, EachTargetPixelIsTheMeanOfTheSourceAreaItCovers)
         { "halved", 2, 2.0, { 50, 120 } },
         { "by 4/3 (scale 1.5 from density 2)", 3, 4.0 / 3.0, { 25, 150, 80 } },
         { "enlarged by 2", 8, 0.5, { 0, 0, 100, 100, 200, 200, 40, 40 } },
+        { "enlarged by 4 (scale 8 from density 2)", 16, 0.25,
+            { 0, 0, 0, 0, 100, 100, 100, 100, 200, 200, 200, 200, 40, 40, 40, 40 } },
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,12 +1,13 @@
 // "Keep on top": moves the running board into a Document Picture-in-Picture
 // window, which stays above every other window, and back into the page when
 // that window closes. Where the browser has no such window, there is no
-// button; a line says which browsers have one.
+// button; on a desktop, where other browsers float the board, a line says
+// which. A touch screen's browsers float nothing, so it gets no such line.
 "use strict";
 
 (() => {
   if (!("documentPictureInPicture" in window)) {
-    document.getElementById("float-support").hidden = false;
+    if (!window.matchMedia("(pointer: coarse)").matches) document.getElementById("float-support").hidden = false;
     return;
   }
 
@@ -83,15 +84,16 @@
     const doc = floating.document;
     doc.title = document.title;
     doc.documentElement.lang = document.documentElement.lang;
-    // The same style sheet, so the pointer shapes and the dialog look the
-    // same. The board moves in once it has loaded (from the cache: at once),
-    // so that it is first measured at its size there, not as an unstyled
-    // canvas of its backing store's size.
+    // The page's style sheet (which the page itself holds inline), so the
+    // pointer shapes and the dialog look the same. The board moves in once
+    // it has loaded (from the cache: at once), so that it is first measured
+    // at its size there, not as an unstyled canvas of its backing store's
+    // size.
     const styled = [];
-    for (const sheet of document.querySelectorAll('link[rel="stylesheet"]')) {
+    for (const href of ["page.css?v=@version:page.css@"]) {
       const copy = doc.createElement("link");
       copy.rel = "stylesheet";
-      copy.href = sheet.href;
+      copy.href = new URL(href, document.baseURI).href;
       styled.push(
         new Promise((resolve) => {
           copy.addEventListener("load", resolve);

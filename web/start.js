@@ -62,8 +62,13 @@
     manifest.rel = "manifest";
     manifest.href = "manifest.webmanifest?v=@version:manifest.webmanifest@";
     document.head.append(manifest);
-    if ("serviceWorker" in navigator && window.isSecureContext)
-      navigator.serviceWorker.register("sw.js").catch(() => {});
+    if (!("serviceWorker" in navigator && window.isSecureContext)) return;
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+    // Above ratio 1 the board needs the pictures of twice the density
+    // offline too: the worker keeps them at once, not only once a later
+    // page fetches them through it. At ratio 1 they are never downloaded.
+    if ((window.devicePixelRatio || 1) > 1)
+      navigator.serviceWorker.ready.then((registration) => registration.active && registration.active.postMessage({ keep: "art-2x.bin" })).catch(() => {});
   }
 
   // The module by its version, as the page preloads it: no cache can then

@@ -23,7 +23,11 @@ port:
   from the pointer's press to the present that empties the long bar;
 - a phone section, in Chromium alone (phone_web.py): a 412 px phone with a
   4x slower CPU at ratios 1, 1.75, 2.625 and 3, its longest main-thread
-  task from navigation through one spin, and a tap's event duration.
+  task from navigation through one spin, and a tap's event duration;
+- the first pixels from the screen's own frames, in Chromium alone
+  (frames_web.py): a desktop's window at ratios 1 and 2, and a phone at
+  2.625 with a 4x slower CPU, also on a slow network; the goal of 1.2
+  times the bare page is judged here.
 
 Prints the medians, the ratios and the goals, browser by browser; exits
 non-zero when a run failed or a goal is missed in either browser.
@@ -43,6 +47,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import bare_page  # noqa: E402
 import board_look  # noqa: E402
+import frames_web  # noqa: E402
 import morvane_web as mw  # noqa: E402
 import phone_web  # noqa: E402
 
@@ -52,6 +57,9 @@ SITE_GOAL_BYTES = 250 * 1000  # at ratio 1
 DENSE_SITE_GOAL_BYTES = 400 * 1000  # above ratio 1
 # Fetched only by a screen above ratio 1, and packed with gzip already.
 DENSE_FILES = ("art-2x.bin",)
+# Fetched by the browser alone, to install the site as an app: not the
+# page's, nor its worker's.
+INSTALL_FILES = ("icon-maskable-192.png", "icon-maskable-512.png", "screenshot-narrow.png", "screenshot-wide.png")
 FIRST_PIXELS_GOAL = 1.2
 IDLE_CPU_GOAL = 1.10
 ADVICE_MS = mw.NEW_ADVICE_TICKS * mw.NEW_ADVICE_INTERVAL_MS
@@ -216,9 +224,12 @@ def report(name, results, verdict):
     print()
     print("%s (%s):" % (name, browser_version(name)))
     first = (median("bare", "first_pixels_ms"), median("site", "first_pixels_ms"))
+    # In Chromium the goal is judged on the screen's own frames (frames_web.py):
+    # a loaded picture or a draw is not yet a composited frame.
+    judged = "judged on the screen's frames below" if name == "chromium" else verdict(
+        first[1] <= FIRST_PIXELS_GOAL * first[0], name + " first pixels")
     print("first board pixels on screen: bare %.1f ms, site %.1f ms, site/bare %.3f (goal <= %.2f): %s" % (
-        first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL,
-        verdict(first[1] <= FIRST_PIXELS_GOAL * first[0], name + " first pixels")))
+        first[0], first[1], first[1] / first[0], FIRST_PIXELS_GOAL, judged))
     # The spread says how much one median can be trusted on this machine.
     singles = {page: sorted(r["first_pixels_ms"] for r in results[page]) for page in results}
     print("  single runs: bare %.0f-%.0f ms, site %.0f-%.0f ms; site/bare of each alternating pair: %s" % (
@@ -305,7 +316,7 @@ def measure(site, bare, runs, browsers, results):
                       flush=True)
                 results[name][page].append(r)
 
-    files = site_files(site)
+    files = [f for f in site_files(site) if f[0] not in INSTALL_FILES]
     everywhere = [f for f in files if f[0] not in DENSE_FILES]
     dense = [f for f in files if f[0] in DENSE_FILES]
     raw_bytes = sum(f[1] for f in everywhere)
@@ -336,6 +347,7 @@ def measure(site, bare, runs, browsers, results):
         report(name, results[name], verdict)
     if "chromium" in browsers:
         phone_web.run(site, bare.folder, runs, verdict)
+        frames_web.run(site, bare.folder, min(runs, frames_web.MOST_RUNS), verdict)
     if missed:
         print("compare_web: missed: " + ", ".join(missed), file=sys.stderr)
         return 1

@@ -9,10 +9,14 @@
 //
 // RUN.json: {"chromium", "profile", "env", "url", "ratio", "viewport":
 // [w, h], "cpuSlowdown", "scripts", "trace", "waitArt", "tap": [x, y] or
-// null (board pixels), "afterTapMs", "timeoutMs"}. Writes the trace to
-// "trace" and prints one JSON line: {"firstPixelsMs", "events", "said"}
-// (from the page's window.__probe and window.__tasks, and what its live
-// region says last), or {"error"}. Exits 1 on an error.
+// null (board pixels), "afterTapMs", "timeoutMs"}, and optionally
+// "desktop": true (a window of the viewport's size, no phone emulation),
+// "network": {"latencyMs", "bitsPerSecond"}, and "frames": true (the
+// screen's frames recorded, no trace). Writes the trace to "trace" and
+// prints one JSON line: {"firstPixelsMs", "events", "said", and with frames
+// "firstFrameMs", "frames"} (from the page's window.__probe and
+// window.__tasks, what its live region says last, and the first frame whose
+// board box is the last frame's), or {"error"}. Exits 1 on an error.
 "use strict";
 
 const path = require("path");
@@ -23,6 +27,7 @@ if (!modules) {
   process.exit(2);
 }
 const puppeteer = require(path.join(modules, "puppeteer-core"));
+const screenFrames = require("./screen_frames.js");
 
 function readStdin() {
   return new Promise((resolve, reject) => {
@@ -54,19 +59,30 @@ async function run(config, browserBox) {
       "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
       "--password-store=basic", "--use-mock-keychain", "--disable-dev-shm-usage",
       "--force-device-scale-factor=" + config.ratio,
-      "--window-size=800,900",
+      config.desktop ? "--window-size=" + config.viewport.join(",") : "--window-size=800,900",
       ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : []),
     ],
   });
   browserBox.browser = browser;
   const [page] = await browser.pages();
   const cdp = await page.createCDPSession();
-  await cdp.send("Emulation.setDeviceMetricsOverride", {
-    width: config.viewport[0], height: config.viewport[1], deviceScaleFactor: 0, mobile: true });
-  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  if (!config.desktop) {
+    await cdp.send("Emulation.setDeviceMetricsOverride", {
+      width: config.viewport[0], height: config.viewport[1], deviceScaleFactor: 0, mobile: true });
+    await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  }
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: config.cpuSlowdown });
+  if (config.network) {
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", {
+      offline: false, latency: config.network.latencyMs,
+      downloadThroughput: config.network.bitsPerSecond / 8, uploadThroughput: config.network.bitsPerSecond / 8 });
+  }
   for (const script of config.scripts) await page.evaluateOnNewDocument(script);
-  await page.tracing.start({ path: config.trace, categories: TRACE_CATEGORIES });
+  // The frames at most 480 px wide: enough to tell the board from what
+  // comes before it, and quick to compare.
+  const frames = config.frames ? await screenFrames.record(cdp, [480, 1080]) : null;
+  if (!frames) await page.tracing.start({ path: config.trace, categories: TRACE_CATEGORIES });
   await page.goto(config.url, { waitUntil: "load", timeout: config.timeoutMs });
   const waitFor = (test, ...args) => page.waitForFunction(test, { timeout: config.timeoutMs, polling: 50 }, ...args);
   await waitFor(() => window.__probe && window.__probe.onScreen !== null);
@@ -84,10 +100,21 @@ async function run(config, browserBox) {
   }
   const seen = await page.evaluate(() => {
     const status = document.getElementById("board-status");
-    return { probe: window.__probe.onScreen, tasks: window.__tasks, said: status ? status.textContent : null };
+    const board = document.getElementById("board") || document.getElementById("board-start");
+    const box = board.getBoundingClientRect();
+    return { probe: window.__probe.onScreen, tasks: window.__tasks, said: status ? status.textContent : null,
+      box: [box.left, box.top, box.width, box.height], origin: performance.timeOrigin };
   });
-  await page.tracing.stop();
-  return { firstPixelsMs: seen.probe, events: seen.tasks ? seen.tasks.events : null, said: seen.said };
+  const answer = { firstPixelsMs: seen.probe, events: seen.tasks ? seen.tasks.events : null, said: seen.said };
+  if (!frames) {
+    await page.tracing.stop();
+    return answer;
+  }
+  await cdp.send("Page.stopScreencast");
+  // Within 6 levels a channel: a start picture that the browser scaled
+  // counts as the board, the grey box or a half-drawn board does not.
+  const first = screenFrames.firstBoardFrame(frames, seen.box, seen.origin, 6);
+  return { ...answer, firstFrameMs: first.ms, frames: first.frames, trail: first.trail };
 }
 
 (async () => {

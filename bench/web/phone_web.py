@@ -85,6 +85,19 @@ def page_tasks(trace_path, url):
     return [(start, duration, kind or "other") for start, duration, kind, _ in tasks], commit_ms
 
 
+def drive(config, private, what):
+    """One run of phone_run.js with `config`, in the home `private`: its
+    answer, or a RuntimeError that says `what` failed and why."""
+    done = subprocess.run(
+        [mw.node(), os.path.join(HERE, "phone_run.js"), mw.DRIVER_MODULES], input=json.dumps(config),
+        capture_output=True, text=True, timeout=config["timeoutMs"] * 3 / 1000, env=private.environment())
+    lines = done.stdout.strip().splitlines()
+    answer = json.loads(lines[-1]) if lines else {"error": "no answer; " + done.stderr.strip()[-500:]}
+    if done.returncode != 0 or "error" in answer:
+        raise RuntimeError("%s: %s" % (what, answer.get("error")))
+    return answer
+
+
 def one_run(server, ratio, is_site):
     private = mw.PrivateHome("morvane-phone-")
     try:
@@ -99,13 +112,7 @@ def one_run(server, ratio, is_site):
             "tap": board_look.tile_middle(17) if is_site else None, "afterTapMs": AFTER_TAP_MS,
             "timeoutMs": RUN_TIMEOUT_MS,
         }
-        done = subprocess.run(
-            [mw.node(), os.path.join(HERE, "phone_run.js"), mw.DRIVER_MODULES], input=json.dumps(config),
-            capture_output=True, text=True, timeout=RUN_TIMEOUT_MS * 3 / 1000, env=private.environment())
-        lines = done.stdout.strip().splitlines()
-        answer = json.loads(lines[-1]) if lines else {"error": "no answer; " + done.stderr.strip()[-500:]}
-        if done.returncode != 0 or "error" in answer:
-            raise RuntimeError("phone run at ratio %g: %s" % (ratio, answer.get("error")))
+        answer = drive(config, private, "phone run at ratio %g" % ratio)
         if answer["firstPixelsMs"] is None:
             raise RuntimeError("no board pixels seen")
         if is_site and not (answer.get("said") or "").startswith("Next:"):

@@ -15,9 +15,9 @@
   const dialog = document.getElementById("error-dialog");
   const dialogMessage = document.getElementById("error-message");
   const dialogOk = document.getElementById("error-ok");
-  // The board at rest as it starts, shown by the page itself before the
-  // program runs, where the canvas is to show exactly its pixels (page.css):
-  // it stays over the canvas until the canvas shows the same.
+  // The board at rest as it starts, shown by the page itself over the
+  // canvas before the program runs (page.css): it stays until the canvas
+  // shows the same board.
   let startPicture = document.getElementById("board-start");
 
   let context = null;
@@ -246,9 +246,8 @@
       Module._morvane_input(kind, Math.floor(x * canvas.width), Math.floor(y * canvas.height));
   }
 
-  // Whether the start picture is on show: its conditions are the style
-  // sheet's, on the screen's ratio and the page's size, and a picture that
-  // no longer meets them is gone for good.
+  // Whether the start picture is on show: its condition is the style
+  // sheet's, and a picture that no longer meets it is gone for good.
   function startPictureShown() {
     const source = startPicture && startPicture.querySelector("source");
     if (startPicture && !(source && window.matchMedia(source.media).matches)) dropStartPicture();

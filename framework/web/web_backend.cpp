@@ -103,7 +103,7 @@ double WebBackend::scale_for(int board_width, int device_width, double css_scale
         ? css_scale
         : static_cast<double>(device_width) / board_width;
     // Beyond these the browser enlarges or reduces the nearest scale's board.
-    return std::clamp(scale, 0.5, 4.0);
+    return std::clamp(scale, 0.5, 8.0);
 }
 
 void WebBackend::measured(int board_width, int device_width, double css_scale)

@@ -68,7 +68,7 @@ public:
     // a board `board_width` board pixels wide at `css_scale` unrounded. It is
     // `css_scale` where that gives the same device width, so that a ratio of
     // 1.5 draws exactly as a scale of 1.5 does elsewhere; else the measured
-    // width over the board's. Within 0.5 to 4, the scales the form takes;
+    // width over the board's. Within 0.5 to 8, the scales the form takes;
     // `fallback` where the measure makes no sense (nothing measured, a
     // hidden canvas).
     static double scale_for(int board_width, int device_width, double css_scale, double fallback);

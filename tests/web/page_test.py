@@ -551,6 +551,10 @@ class Density(DensityChecks, BrowserCase):
                     self.browser.close()
 
     def emulate(self, metrics):
+        """A phone's viewport, filling its screen, turned as its shape says."""
+        upright = metrics["height"] >= metrics["width"]
+        metrics = dict(metrics, screenWidth=metrics["width"], screenHeight=metrics["height"], screenOrientation={
+            "type": "portraitPrimary" if upright else "landscapePrimary", "angle": 0 if upright else 90})
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
             "enabled": metrics["mobile"], "maxTouchPoints": 5})
@@ -590,8 +594,7 @@ class Density(DensityChecks, BrowserCase):
         left, top, width, height = page["board"]
         self.assertEqual(page["innerWidth"], 360)
         self.assertLessEqual(page["scrollWidth"], 360, "no sideways scroll")
-        self.assertLess(width, 360)
-        self.assertGreaterEqual(left, 0)
+        self.assertEqual((left, top, width), (0, 0, 360), "upright, the board spans the width at the top")
         self.assertAlmostEqual(height, width * 226 / 441, delta=0.5, msg="the board's proportions")
         hint = driver.execute_script(TURN_HINT)
         self.assertLess(hint["tileHeight"], 24)
@@ -638,6 +641,135 @@ class Density(DensityChecks, BrowserCase):
         self.assertFalse(driver.execute_script(TURN_HINT)["shown"], "sideways, no line about turning it")
 
 
+# What the page shows on a touch screen: the board's CSS box and top, the
+# line under it and its words, read in one go.
+TOUCH_PAGE = """
+const board = document.getElementById('board');
+const r = board.getBoundingClientRect();
+const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+const hint = ['turn-hint', 'widen-hint'].filter(shown);
+const words = [...document.querySelectorAll('main > p')].filter(p => p.getClientRects().length > 0);
+return { box: [r.left, r.top, r.width, r.height], inner: [innerWidth, innerHeight], ratio: devicePixelRatio,
+         hint: hint.length ? hint.join() : null,
+         hintBottom: hint.length ? document.getElementById(hint[0]).getBoundingClientRect().bottom : 0,
+         wordsTop: words.length ? words[0].getBoundingClientRect().top : 0,
+         text: words.map(p => p.textContent).join(' '), label: board.getAttribute('aria-label'),
+         floatNote: shown('float-support'), scrollWidth: document.documentElement.scrollWidth };"""
+
+
+class Phones(DensityChecks, BrowserCase):
+    """Phones and a tablet as Chromium's device emulation makes them: the
+    viewport, the screen and its orientation, the ratio and touch. One
+    browser, each case a new visit, as DevTools' device toolbar does. The
+    installed app's window is not among them: Chromium 156's emulation
+    does not set the display-mode media feature."""
+
+    SIDEWAYS = {"type": "landscapePrimary", "angle": 90}
+    UPRIGHT = {"type": "portraitPrimary", "angle": 0}
+
+    def test_the_board_fills_what_the_window_holds_and_the_page_says_tap_and_what_makes_tiles_larger(self):
+        # name, viewport, screen, orientation, ratio; the board's CSS width;
+        # the line under it: None, "turn-hint" or "widen-hint".
+        cases = [
+            ("a phone held sideways", (915, 412), (915, 412), self.SIDEWAYS, 2.625, 412 * 441 / 226, None),
+            ("a 2/3 split, sideways", (600, 412), (915, 412), self.SIDEWAYS, 2.625, 600, None),
+            ("a third of a sideways screen", (300, 412), (915, 412), self.SIDEWAYS, 2.625, 300, "widen-hint"),
+            ("a phone held upright", (412, 915), (412, 915), self.UPRIGHT, 2.625, 412, "turn-hint"),
+            ("an upright phone at 1.75", (412, 915), (412, 915), self.UPRIGHT, 1.75, 412, "turn-hint"),
+            ("a split half, upright", (360, 380), (360, 800), self.UPRIGHT, 3, 360, "turn-hint"),
+            ("a top/bottom split, upright", (412, 300), (412, 915), self.UPRIGHT, 2.625, 412, "turn-hint"),
+            ("a tablet's slide over", (320, 1000), (1024, 1366), self.UPRIGHT, 2, 320, "widen-hint"),
+            ("a tablet held upright", (768, 1024), (768, 1024), self.UPRIGHT, 2, 768, None),
+        ]
+        self.browser = mw.Browser(window_size=(800, 600))
+        self.addCleanup(self.browser.close)
+        self.driver = driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        for name, (width, height), (screen_width, screen_height), orientation, ratio, board_width, hint in cases:
+            with self.subTest(name):
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True,
+                    "screenWidth": screen_width, "screenHeight": screen_height, "screenOrientation": orientation})
+                driver.get(self.server.url())
+                self.assertEqual(mw.wait_running(driver), "running")
+                page = driver.execute_script(TOUCH_PAGE)
+                self.assertEqual((page["inner"], page["ratio"]), ([width, height], ratio), "the emulated screen")
+                left, top, box_width, box_height = page["box"]
+                # The largest box of the board's proportions that the
+                # viewport holds, wholly on it, centred; upright, at its top.
+                self.assertAlmostEqual(box_width, board_width, delta=0.5)
+                self.assertAlmostEqual(box_height, box_width * 226 / 441, delta=0.5)
+                self.assertAlmostEqual(left, (width - box_width) / 2, delta=0.5)
+                self.assertEqual(top, 0)
+                self.assertLessEqual(top + box_height, height + 0.01, "whole on the screen")
+                self.assertLessEqual(page["scrollWidth"], width, "no sideways scroll")
+                # The backing store is the CSS box in device pixels.
+                seen = mw.device_box(driver)
+                self.assertEqual(seen["store"], [round_half_up(441 * seen["scale"]), round_half_up(226 * seen["scale"])])
+                self.assertAlmostEqual(seen["scale"], box_width * ratio / 441, delta=1e-9)
+                # The words after the board; "tap", and no line about floating.
+                self.assertGreaterEqual(page["wordsTop"], top + box_height)
+                self.assertIn("tap the number", page["text"])
+                self.assertNotIn("click", page["text"])
+                self.assertEqual(page["label"], "Roulette board: tap the number that came up")
+                self.assertFalse(page["floatNote"])
+                self.assertEqual(page["hint"], hint, "tiles %.1f CSS px high" % (box_height * 25 / 226))
+                if hint:
+                    self.assertLessEqual(page["hintBottom"], height, "the line on the screen at load")
+        self.assertEqual(self.browser.console_messages(), [])
+
+    def test_the_start_picture_is_in_the_boards_box_until_the_board_runs(self):
+        self.browser = mw.Browser(window_size=(800, 600), scripts=[HOLD_PROGRAM])
+        self.addCleanup(self.browser.close)
+        self.driver = driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        for name, (width, height), orientation in (("upright", (412, 915), self.UPRIGHT),
+                                                   ("sideways", (915, 412), self.SIDEWAYS)):
+            with self.subTest(name):
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 2.625, "mobile": True,
+                    "screenWidth": width, "screenHeight": height, "screenOrientation": orientation})
+                driver.get(self.server.url())
+                self.assertTrue(mw.wait_until(lambda: driver.execute_script(START_PICTURE_LOADED), 10),
+                                "the start picture shown while the program is held back")
+                boxes = driver.execute_script(
+                    "return ['#board', '#board-start img'].map(s => {"
+                    " const r = document.querySelector(s).getBoundingClientRect();"
+                    " return [r.left, r.top, r.width, r.height]; });")
+                for board, picture in zip(*boxes):
+                    self.assertAlmostEqual(picture, board, delta=0.5, msg="the picture %r on the board %r" % tuple(boxes))
+                driver.execute_script("window.__releaseProgram();")
+                self.assertEqual(mw.wait_running(driver), "running")
+                gone = mw.wait_until(lambda: driver.execute_script("return !document.getElementById('board-start');"), 10)
+                self.assertTrue(gone, "the picture gave way to the running board")
+
+    def test_after_one_visit_at_2_625_the_offline_cache_holds_the_2x_pictures(self):
+        self.browser = mw.Browser(window_size=(412, 915), device_scale=2.625)
+        self.addCleanup(self.browser.close)
+        self.driver = self.browser.driver
+        self.driver.get(self.server.url())
+        self.assertEqual(mw.wait_running(self.driver), "running")
+        kept = mw.wait_until(lambda: "art-2x.bin" in cached_names(self.driver), 20)
+        self.assertTrue(kept, "art-2x.bin kept within 20 s; the cache holds %r" % cached_names(self.driver))
+        names = cached_names(self.driver)
+        self.assertTrue({"index.html", "page.js", "page.css", "morvane.wasm"} <= set(names), names)
+        self.assertNotIn("first-frame.png", names, "a phone has no start picture to keep")
+
+
+# The names of the files in the service worker's cache, once it is active.
+CACHED_NAMES = """
+const done = arguments[arguments.length - 1];
+setTimeout(() => done(['no active service worker within 20 s']), 20000);
+navigator.serviceWorker.ready
+  .then(() => caches.keys())
+  .then(keys => Promise.all(keys.map(key => caches.open(key).then(c => c.keys()))))
+  .then(lists => done(lists.flat().map(r => new URL(r.url).pathname.slice(1) || './')), e => done([String(e)]));"""
+
+
+def cached_names(driver):
+    return driver.execute_async_script(CACHED_NAMES)
+
+
 class FirefoxDensity(DensityChecks, BrowserCase):
     """Firefox at a phone's ratio, as its layout.css.devPixelsPerPx
     preference sets it. (Firefox has no phone emulation, and its headless
@@ -674,6 +806,8 @@ if (!('serviceWorker' in navigator)) { done('no service worker support'); return
 setTimeout(() => done('no active service worker within 20 s'), 20000);
 navigator.serviceWorker.ready.then(r => done(r.active ? 'active' : 'not active'));""")
         self.assertEqual(ready, "active")
+        # At ratio 1 the 2x pictures are neither downloaded nor kept.
+        self.assertNotIn("art-2x.bin", cached_names(driver))
         # The page links its manifest once the board runs, as the browser
         # reads it to offer installing the site.
         linked = mw.wait_until(lambda: driver.execute_script(

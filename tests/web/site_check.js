@@ -33,11 +33,17 @@ if (csp) {
     `script-src is not the site's own scripts and 'wasm-unsafe-eval' alone: ${directives["script-src"]}`);
   check(JSON.stringify(directives["default-src"]) === JSON.stringify(["'self'"]), "default-src is not 'self'");
   check(!csp.includes("unsafe-inline") && !csp.includes("'unsafe-eval'"), "the policy allows inline code or eval");
+  // The style sheet inline, allowed by its hash and by nothing wider.
+  const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => m[1]);
+  const hash = `'sha256-${crypto.createHash("sha256").update(read("page.css")).digest("base64")}'`;
+  check(styles.length === 1 && styles[0] === read("page.css").toString(), "the page does not hold page.css inline, as it is");
+  check(JSON.stringify(directives["style-src"]) === JSON.stringify(["'self'", hash]),
+    `style-src is not the site's own sheet and page.css's hash: ${directives["style-src"]}`);
 }
 for (const script of html.match(/<script\b[^>]*>/g) || []) check(/\bsrc="[^"]+"/.test(script), `an inline script: ${script}`);
 check(!/\sstyle="/.test(html), "a style attribute, which the policy blocks");
 check(!/\son[a-z]+="/.test(html), "an inline event handler, which the policy blocks");
-check(/<canvas id="board" width="441" height="226" aria-label="[^"]+">/.test(html), "no 441 x 226 board canvas with an accessible name");
+check(/<canvas id="board" width="441" height="226" aria-label="[^"]+"[^>]*>/.test(html), "no 441 x 226 board canvas with an accessible name");
 for (const id of ["error-dialog", "error-title", "error-message", "error-ok", "startup-failure", "float-support"])
   check(html.includes(`id="${id}"`), `the page has no #${id}`);
 const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
@@ -54,10 +60,10 @@ const referenced = [...html.matchAll(/\s(?:src|href)="([^"]+)"/g)].map((m) => m[
 for (const reference of referenced) checkReference("the page", reference);
 // What the page and its scripts fetch as the board starts comes by version,
 // so that no cache can answer with another build's bytes.
-for (const name of ["page.js", "page.css", "morvane.wasm"])
+for (const name of ["page.js", "morvane.wasm"])
   check(referenced.some((reference) => reference.startsWith(`${name}?v=`)), `the page asks for ${name} without its version`);
 const scripts = read("page.js").toString();
-for (const name of ["morvane.wasm", "art-2x.bin", "manifest.webmanifest"]) {
+for (const name of ["morvane.wasm", "art-2x.bin", "manifest.webmanifest", "page.css"]) {
   const references = [...scripts.matchAll(new RegExp(`"(${name.replace(".", "\\.")}\\?[^"]*)"`, "g"))].map((m) => m[1]);
   check(references.length > 0, `page.js asks for ${name} without its version`);
   for (const reference of references) checkReference("page.js", reference);
@@ -115,6 +121,28 @@ const iconSizes = (manifest.icons || []).map((icon) => {
   return size ? size[0] : 0;
 });
 check(iconSizes.includes(192) && iconSizes.includes(512), "the manifest lacks a 192 or a 512 pixel icon");
+const maskable = (manifest.icons || []).filter((icon) => icon.purpose === "maskable").map((icon) => icon.sizes);
+check(maskable.includes("512x512"), `the manifest has no 512 pixel maskable icon: ${maskable}`);
+// The install prompt's screenshots: an upright and a sideways one, each a
+// PNG of its sizes that a browser takes (320 to 3840 pixels a side, the
+// longer at most 2.3 times the shorter), each with a label.
+const screenshots = manifest.screenshots || [];
+for (const form of ["narrow", "wide"]) {
+  const shots = screenshots.filter((shot) => shot.form_factor === form);
+  check(shots.length === 1, `the manifest has ${shots.length} ${form} screenshots, not 1`);
+  for (const shot of shots) {
+    const size = exists(shot.src) ? pngSize(shot.src) : null;
+    check(size && `${size[0]}x${size[1]}` === shot.sizes, `${shot.src} is not a ${shot.sizes} PNG`);
+    if (!size) continue;
+    const [longer, shorter] = [Math.max(...size), Math.min(...size)];
+    check(shorter >= 320 && longer <= 3840 && longer <= 2.3 * shorter, `${shot.src}'s ${shot.sizes} is not a size browsers show`);
+    check((form === "narrow") === size[1] > size[0], `the ${form} screenshot ${shot.src} is ${shot.sizes}`);
+    check(typeof shot.label === "string" && shot.label.length > 0, `${shot.src} has no label`);
+  }
+}
+// Fetched by the browser alone, to install the site: never by the page, its
+// scripts or its worker.
+const installOnly = [...screenshots.map((shot) => shot.src), ...(manifest.icons || []).filter((icon) => icon.purpose === "maskable").map((icon) => icon.src)];
 check(JSON.stringify(pngSize("icon-32.png")) === "[32,32]", "icon-32.png is not a 32 x 32 PNG");
 check(JSON.stringify(pngSize("first-frame.png")) === "[441,226]", "first-frame.png is not a 441 x 226 PNG");
 
@@ -138,8 +166,12 @@ const precached = workerList("FILES");
 const lazy = workerList("LAZY_FILES");
 const files = fs.readdirSync(site).filter((name) => name !== "sw.js");
 const listed = [...Object.keys(precached), ...Object.keys(lazy)];
-check(JSON.stringify(listed.sort()) === JSON.stringify(["./", ...files].sort()),
+check(JSON.stringify(listed.sort()) === JSON.stringify(["./", ...files.filter((name) => !installOnly.includes(name))].sort()),
   `the service worker precaches ${Object.keys(precached)} and keeps ${Object.keys(lazy)} but the site holds ${files}`);
+for (const name of installOnly) {
+  check(exists(name), `the manifest names ${name}, which the site lacks`);
+  check(![html, scripts, worker].some((text) => text.includes(name)), `the page, its scripts or its worker name ${name}`);
+}
 check(JSON.stringify(Object.keys(lazy)) === JSON.stringify(["art-2x.bin", "first-frame.png"]), `the service worker keeps ${Object.keys(lazy)} once fetched`);
 for (const [name, digest] of Object.entries({ ...precached, ...lazy })) {
   const file = name === "./" ? "index.html" : name;

@@ -190,7 +190,11 @@ class Update(unittest.TestCase):
         driver = browser.driver
         driver.get(server.url())
         self.assertEqual(mw.wait_running(driver), "running")
-        kept = mw.wait_until(lambda: self.kept(driver) == self.expected_cache(self.site_a, server.url), 20)
+        # Above ratio 1 the page asks the worker to keep the 2x art it
+        # fetched before the worker was there; a damaged copy is not kept.
+        fetched = ["art-2x.bin"] if device_scale > 1 and "art-2x.bin" not in damaged else []
+        expected = self.expected_cache(self.site_a, server.url, fetched)
+        kept = mw.wait_until(lambda: self.kept(driver) == expected, 20)
         self.assertTrue(kept, "build A kept whole by its worker: %r" % self.kept(driver))
         return served, server, driver
 
@@ -265,8 +269,8 @@ fetch(arguments[0]).then((r) => done('answered with HTTP ' + r.status), () => do
                 # Damaged from the start, so that the browser never had a good copy.
                 served, server, driver = self.visit_a("max-age=600", case, device_scale=2,
                                                       damaged=["art-2x.bin"] if damaged else [])
-                # The first visit fetched the art before the worker was there;
-                # this one asks the worker for it.
+                # The first visit fetched the art before the worker was
+                # there, and had it keep the art; this one is served by it.
                 self.reload_runs(driver, self.site_a)
                 art_url = server.url("art-2x.bin")
                 # At ratio 2 the page shows its start picture too.

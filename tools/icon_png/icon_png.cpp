@@ -5,12 +5,17 @@
 // pictures, and a 512-pixel icon of square blocks stored as it is was 66 KB.
 // A picture of few colours is written with a palette of 1, 2 or 4 bits a
 // pixel.
+// Given a SIZE, the icon is maskable, for a launcher that cuts it to its own
+// shape: the picture at SCALE in the middle of a SIZE x SIZE square of its
+// ground (its top left pixel's colour), every pixel of another colour in the
+// safe zone, the circle of 0.4 SIZE about the middle; else it is refused.
 //
-// usage: icon_png INPUT.bmp OUTPUT.png [SCALE]
+// usage: icon_png INPUT.bmp OUTPUT.png [SCALE [SIZE]]
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,9 +84,10 @@ Bytes zlib_packed(Bytes const& raw)
 
 int main(int argc, char** argv)
 {
-    int scale = argc == 4 ? std::atoi(argv[3]) : 1;
-    if ((argc != 3 && argc != 4) || scale < 1 || scale > 64) {
-        std::fprintf(stderr, "usage: icon_png INPUT.bmp OUTPUT.png [SCALE 1..64]\n");
+    int scale = argc >= 4 ? std::atoi(argv[3]) : 1;
+    int size = argc == 5 ? std::atoi(argv[4]) : 0;
+    if (argc < 3 || argc > 5 || scale < 1 || scale > 64 || (argc == 5 && (size < 1 || size > 4096))) {
+        std::fprintf(stderr, "usage: icon_png INPUT.bmp OUTPUT.png [SCALE 1..64 [SIZE 1..4096]]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -117,17 +123,40 @@ int main(int argc, char** argv)
     bool indexed = palette.size() <= 16;
 
     // Each PNG row: filter type 0, then the pixels, each source pixel
-    // repeated `scale` times across and its row `scale` times down.
-    std::int32_t out_width = width * scale;
-    std::int32_t out_rows = rows * scale;
+    // repeated `scale` times across and its row `scale` times down, `left`
+    // and `top` pixels of ground before it where the icon is maskable.
+    std::int32_t out_width = size > 0 ? size : width * scale;
+    std::int32_t out_rows = size > 0 ? size : rows * scale;
+    std::int32_t left = (out_width - width * scale) / 2;
+    std::int32_t top = (out_rows - rows * scale) / 2;
+    if (left < 0 || top < 0) {
+        std::fprintf(stderr, "icon_png: the picture at %d times is larger than %d pixels\n", scale, size);
+        return 1;
+    }
+    std::uint32_t const ground = pixels.front();
+    double const safe = 0.4 * out_width;
+    auto picture = [&](std::int32_t x, std::int32_t y) {
+        x -= left;
+        y -= top;
+        if (x < 0 || y < 0 || x >= width * scale || y >= rows * scale)
+            return ground;
+        return pixels[static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(width)
+            + static_cast<std::size_t>(x / scale)];
+    };
     Bytes raw;
     for (std::int32_t y = 0; y < out_rows; ++y) {
-        std::uint32_t const* source
-            = pixels.data() + static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(width);
         raw.push_back(0);
         int filled = 0; // bits used in the last byte of an indexed row
         for (std::int32_t x = 0; x < out_width; ++x) {
-            std::uint32_t rgb = source[x / scale];
+            std::uint32_t rgb = picture(x, y);
+            // The pixel's farthest corner from the middle.
+            double dx = std::max(std::abs(x - out_width / 2.0), std::abs(x + 1 - out_width / 2.0));
+            double dy = std::max(std::abs(y - out_rows / 2.0), std::abs(y + 1 - out_rows / 2.0));
+            if (size > 0 && rgb != ground && dx * dx + dy * dy > safe * safe) {
+                std::fprintf(
+                    stderr, "icon_png: at %d times the picture reaches past the safe zone of %d pixels\n", scale, size);
+                return 1;
+            }
             if (!indexed) {
                 raw.insert(raw.end(), { std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb) });
                 continue;
