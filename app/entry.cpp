@@ -3,9 +3,11 @@
 #include "advisor/access_names.h"
 #include "board/unit1.h"
 #include "framework/application.h"
+#include "framework/words.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace app {
 
@@ -13,7 +15,9 @@ namespace {
 
 int fail(fw::TApplication& application, fw::Exception const& e)
 {
-    std::fprintf(stderr, "morvane: %s\n", e.Message().empty() ? "unexpected failure" : e.Message().c_str());
+    // TRANSLATORS: said when the program fails for a reason it cannot name.
+    std::string const message = e.Message().empty() ? std::string(fw::tr("unexpected failure")) : e.Message();
+    std::fprintf(stderr, "morvane: %s\n", message.c_str());
     application.ShowException(e);
     return 1;
 }

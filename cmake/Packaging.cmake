@@ -15,8 +15,22 @@ add_custom_command(
     COMMENT "Converting the application icon to PNG")
 add_custom_target(morvane_icon ALL DEPENDS ${MORVANE_ICON_PNG})
 
-install(FILES packaging/morvane.desktop DESTINATION share/applications)
+# The menu entry's Name, GenericName, Comment and Keywords in every language
+# of po/, merged from the same catalogues as the program's words.
+set(MORVANE_DESKTOP ${CMAKE_BINARY_DIR}/generated/morvane.desktop)
+add_custom_command(
+    OUTPUT ${MORVANE_DESKTOP}
+    COMMAND ${MORVANE_MSGFMT} --check --desktop --template=${CMAKE_SOURCE_DIR}/packaging/morvane.desktop.in
+        -d ${CMAKE_SOURCE_DIR}/po -o ${MORVANE_DESKTOP}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/morvane.desktop.in ${CMAKE_SOURCE_DIR}/po/LINGUAS ${MORVANE_PO_FILES}
+    COMMENT "Merging the menu entry's translations")
+add_custom_target(morvane_desktop ALL DEPENDS ${MORVANE_DESKTOP})
+install(FILES ${MORVANE_DESKTOP} DESTINATION share/applications)
 install(FILES ${MORVANE_ICON_PNG} DESTINATION share/icons/hicolor/32x32/apps)
+foreach(language IN LISTS MORVANE_LANGUAGES)
+    install(FILES ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES/morvane.mo
+        DESTINATION share/locale/${language}/LC_MESSAGES)
+endforeach()
 
 # What software centres list: AppStream metadata, with the release of the
 # newest changelog entry, and the project's web address and a screenshot
@@ -44,7 +58,17 @@ if(release_month LESS 10)
 endif()
 set(MORVANE_RELEASE_DATE ${release_year}-${release_month}-${release_day})
 set(MORVANE_METAINFO ${CMAKE_BINARY_DIR}/generated/${MORVANE_APPSTREAM_ID}.metainfo.xml)
-configure_file(${CMAKE_SOURCE_DIR}/packaging/morvane.metainfo.xml.in ${MORVANE_METAINFO} @ONLY)
+# Filled in, then its summary, description and caption merged from po/ (the
+# file's name, *.metainfo.xml, tells msgfmt its rules).
+set(metainfo_template ${CMAKE_BINARY_DIR}/generated/template/${MORVANE_APPSTREAM_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/morvane.metainfo.xml.in ${metainfo_template} @ONLY)
+add_custom_command(
+    OUTPUT ${MORVANE_METAINFO}
+    COMMAND ${MORVANE_MSGFMT} --check --xml --template=${metainfo_template} -d ${CMAKE_SOURCE_DIR}/po
+        -o ${MORVANE_METAINFO}
+    DEPENDS ${metainfo_template} ${CMAKE_SOURCE_DIR}/po/LINGUAS ${MORVANE_PO_FILES}
+    COMMENT "Merging the AppStream metadata's translations")
+add_custom_target(morvane_metainfo ALL DEPENDS ${MORVANE_METAINFO})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
 install(FILES ${MORVANE_METAINFO} DESTINATION share/metainfo)
 
@@ -96,7 +120,7 @@ came up; the window scores its previous advice as a win or a miss, runs a
 short progress bar and lights its next advice: one of the even-money bets
 1-18, EVEN, RED, BLACK, ODD or 19-36.
 .
-It reads and writes no files and keeps no state between runs.")
+It writes no files and keeps no state between runs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A game, so its program lives in /usr/games with a section-6 manual page.
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

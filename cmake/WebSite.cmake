@@ -223,8 +223,8 @@ function(morvane_web_site target folder program)
 endfunction()
 
 add_library(morvane_framework_web STATIC
-    framework/web/dense_art.cpp framework/web/page_access.cpp framework/web/page_loop.cpp framework/web/web_backend.cpp)
-target_link_libraries(morvane_framework_web PUBLIC morvane_framework)
+    framework/web/dense_art.cpp framework/web/page_access.cpp framework/web/page_words.cpp framework/web/page_loop.cpp framework/web/web_backend.cpp)
+target_link_libraries(morvane_framework_web PUBLIC morvane_framework morvane_catalogues)
 # Built as the framework is, with memory.fill and memory.copy.
 target_compile_options(morvane_framework_web PRIVATE -mbulk-memory)
 

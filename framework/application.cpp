@@ -1,6 +1,7 @@
 #include "framework/application.h"
 
 #include "framework/clock.h"
+#include "framework/words.h"
 
 namespace fw {
 
@@ -17,7 +18,13 @@ TApplication::~TApplication()
         m_backend.close_window();
 }
 
-void TApplication::Initialize() { m_backend.initialize(); }
+void TApplication::Initialize()
+{
+    // The words first: what initialize() throws is said in them.
+    std::string const language = choose_language(m_backend.preferred_languages(), catalogue_languages());
+    use_words(language, language.empty() ? std::nullopt : m_backend.catalogue(language));
+    m_backend.initialize();
+}
 
 void TApplication::ShowMainForm()
 {

@@ -6,12 +6,15 @@
 #include "framework/framebuffer.h"
 #include "framework/geometry.h"
 #include "framework/keys.h"
+#include "framework/words.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace fw {
 
@@ -48,6 +51,17 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
+    // The user's languages, most wanted first, as the platform names them
+    // ("fr_FR.UTF-8", "pt-BR"); empty where it names none. Asked before
+    // initialize(), so that its errors are in the user's words.
+    virtual std::vector<std::string> preferred_languages() const { return {}; }
+    // The compiled catalogue of `language` ("fr", "pt_BR"), from wherever
+    // this platform keeps it: built into the program unless said otherwise.
+    virtual std::optional<std::string> catalogue(std::string const& language) const
+    {
+        auto const built_in = built_in_catalogue(language);
+        return built_in ? std::optional<std::string>(*built_in) : std::nullopt;
+    }
     // Connects to the display. Throws Exception when there is none.
     virtual void initialize() = 0;
     // Creates and shows the window for `form`, which stays alive until

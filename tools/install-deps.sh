@@ -21,6 +21,7 @@ ninja-build
 g++
 make
 pkg-config
+gettext
 libx11-dev
 libxcursor-dev
 libfreetype-dev

@@ -46,6 +46,13 @@ void HeadlessBackend::reset_present_counters()
     m_present_calls = 0;
 }
 
+std::optional<std::string> HeadlessBackend::catalogue(std::string const& language) const
+{
+    if (auto const given = m_catalogues.find(language); given != m_catalogues.end())
+        return given->second;
+    return Backend::catalogue(language);
+}
+
 void HeadlessBackend::initialize()
 {
     if (!m_initialize_failure.empty())

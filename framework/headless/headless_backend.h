@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,19 @@ public:
     // Makes initialize() fail as if no display could be reached.
     void fail_initialize(std::string message) { m_initialize_failure = std::move(message); }
 
+    // --- the user's language ---
+    // What the platform would report (none: English).
+    void set_languages(std::vector<std::string> languages) { m_languages = std::move(languages); }
+    // The catalogue the platform would hold for `language`, in place of the
+    // one built in (a damaged one, say).
+    void set_catalogue(std::string language, std::string bytes)
+    {
+        m_catalogues[std::move(language)] = std::move(bytes);
+    }
+
     // --- Backend ---
+    std::vector<std::string> preferred_languages() const override { return m_languages; }
+    std::optional<std::string> catalogue(std::string const& language) const override;
     void initialize() override;
     void open_window(TForm const& form) override;
     void close_window() override;
@@ -88,6 +101,8 @@ private:
     int m_present_calls = 0;
     std::vector<std::string> m_errors;
     std::string m_initialize_failure;
+    std::vector<std::string> m_languages;
+    std::map<std::string, std::string> m_catalogues;
 };
 
 }

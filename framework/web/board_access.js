@@ -28,6 +28,7 @@
   layer.id = "board-access";
   layer.hidden = true; // until the board has told its controls: never, where it does not start
   const grid = document.createElement("div");
+  grid.id = "board-grid"; // its name comes in the words in use (page_words.cpp)
   grid.setAttribute("role", "grid");
   grid.setAttribute("aria-label", "Numbers");
   const region = document.createElement("div");

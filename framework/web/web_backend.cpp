@@ -2,6 +2,7 @@
 
 #include "framework/exception.h"
 #include "framework/form.h"
+#include "framework/web/page_words.h"
 
 #include <emscripten.h>
 
@@ -14,11 +15,17 @@
 // Newer Emscripten links a runtime helper only when the code that calls it
 // says so; older versions, without EM_JS_DEPS, always link these.
 #ifdef EM_JS_DEPS
-EM_JS_DEPS(morvane_web_backend, "$UTF8ToString");
+EM_JS_DEPS(morvane_web_backend, "$UTF8ToString,$stringToUTF8");
 #endif
 EM_JS(double, js_monotonic_ms, (), { return performance.now(); });
 EM_JS(double, js_calendar_ms, (), { return Date.now(); });
 EM_JS(int, js_attach, (), { return Module.board && Module.board.attach() ? 1 : 0; });
+// The browser's languages, most wanted first, split by commas.
+EM_JS(int, js_languages, (char* out, int size), {
+    const browser = typeof navigator !== "undefined" ? navigator : {};
+    const list = browser.languages && browser.languages.length ? browser.languages : [browser.language || ""];
+    return stringToUTF8(list.join(","), out, size);
+});
 // The canvas as the page measures it now; see WebBackend::measured().
 EM_JS(void, js_measure, (int* board_width, int* device_width, double* css_scale), {
     const measure = Module.board.measure();
@@ -61,10 +68,25 @@ std::uint32_t WebBackend::calendar_second() const
     return static_cast<std::uint32_t>(seconds);
 }
 
+std::vector<std::string> WebBackend::preferred_languages() const
+{
+    char list[512] = "";
+    js_languages(list, sizeof list);
+    std::vector<std::string> languages;
+    std::string_view rest(list);
+    while (!rest.empty()) {
+        std::size_t const comma = rest.find(',');
+        languages.emplace_back(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return languages;
+}
+
 void WebBackend::initialize()
 {
     if (!js_attach())
         throw Exception("The page has no board to draw on.");
+    show_page_words();
     int board_width = 0;
     int device_width = 0;
     double css_scale = 0;

@@ -30,6 +30,9 @@ public:
     std::uint64_t monotonic_ms() const override;
     std::uint32_t calendar_second() const override;
 
+    // navigator.languages.
+    std::vector<std::string> preferred_languages() const override;
+    // Also sets the page's lang and its words in the language in use.
     void initialize() override;
     void open_window(TForm const& form) override;
     void close_window() override;

@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 
 namespace fw::win32 {
@@ -124,6 +125,26 @@ std::uint32_t Win32Backend::calendar_second() const
     // 100-nanosecond intervals since 1601-01-01; 11644473600 s lie between that and 1970-01-01.
     std::uint64_t ticks = (std::uint64_t { now.dwHighDateTime } << 32) | now.dwLowDateTime;
     return static_cast<std::uint32_t>(ticks / 10'000'000u - 11'644'473'600u);
+}
+
+std::vector<std::string> Win32Backend::preferred_languages() const
+{
+    // A list of names ("fr-FR"), each ended by a NUL, the list by another.
+    ULONG count = 0;
+    ULONG size = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
+        return {};
+    std::wstring names(size, L'\0');
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size))
+        return {};
+    std::vector<std::string> languages;
+    for (wchar_t const* name = names.c_str(); *name; name += std::wcslen(name) + 1) {
+        std::string tag; // language names are ASCII
+        for (wchar_t const* c = name; *c; ++c)
+            tag += *c < 0x80 ? static_cast<char>(*c) : '?';
+        languages.push_back(tag);
+    }
+    return languages;
 }
 
 void Win32Backend::initialize()

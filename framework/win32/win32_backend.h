@@ -26,6 +26,9 @@ public:
     std::uint64_t monotonic_ms() const override;
     std::uint32_t calendar_second() const override;
 
+    // The user's UI languages (GetUserPreferredUILanguages); the
+    // catalogues are the program's own, built in.
+    std::vector<std::string> preferred_languages() const override;
     void initialize() override;
     void open_window(TForm const& form) override;
     void close_window() override;

@@ -1,6 +1,7 @@
 #include "framework/x11/connection.h"
 
 #include "framework/exception.h"
+#include "framework/words.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -28,8 +29,9 @@ bool is_set(char const* name)
 // nothing may touch the dead connection again, as destructors would.
 int on_connection_lost(Display* display)
 {
-    std::fprintf(stderr, "morvane: Lost the connection to the display %s: the X server closed it or ended.\n",
-        XDisplayString(display));
+    std::string const message = fill(
+        tr("Lost the connection to the display %s: the X server closed it or ended."), { XDisplayString(display) });
+    std::fprintf(stderr, "morvane: %s\n", message.c_str());
     _exit(1);
 }
 
@@ -39,17 +41,22 @@ int on_protocol_error(Display* display, XErrorEvent* error)
         return 0;
     char text[256] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "morvane: The X server refused a request (%s; request %d.%d).\n", text,
-        static_cast<int>(error->request_code), static_cast<int>(error->minor_code));
+    // TRANSLATORS: %1$s is the X server's own words for the error, %2$s.%3$s
+    // the request's numbers.
+    std::string const message = fill(tr("The X server refused a request (%1$s; request %2$s.%3$s)."),
+        { text, std::to_string(error->request_code), std::to_string(error->minor_code) });
+    std::fprintf(stderr, "morvane: %s\n", message.c_str());
     _exit(1);
 }
 
 std::string xwayland_note()
 {
     // XWayland sets DISPLAY: without it, a Wayland session has no X server.
-    return is_set("WAYLAND_DISPLAY")
-        ? " This is a Wayland session: the window needs an X display, which XWayland provides (install and enable it)."
-        : "";
+    std::string note;
+    if (is_set("WAYLAND_DISPLAY"))
+        note.append(" ").append(tr("This is a Wayland session: the window needs an X display, which XWayland provides "
+                                   "(install and enable it)."));
+    return note;
 }
 
 }
@@ -57,16 +64,20 @@ std::string xwayland_note()
 void open_connection(Connection& connection)
 {
     if (!is_set("DISPLAY"))
-        throw Exception(std::string("Cannot open the display: DISPLAY is ")
-            + (std::getenv("DISPLAY") ? "empty" : "not set") + ", so there is no X display to show the window on."
+        throw Exception(
+            std::string(std::getenv("DISPLAY")
+                    ? tr("Cannot open the display: DISPLAY is empty, so there is no X display to show the window on.")
+                    : tr(
+                        "Cannot open the display: DISPLAY is not set, so there is no X display to show the window on."))
             + xwayland_note());
     connection.name = std::getenv("DISPLAY");
     XSetIOErrorHandler(on_connection_lost);
     XSetErrorHandler(on_protocol_error);
     connection.display = XOpenDisplay(nullptr);
     if (!connection.display)
-        throw Exception("Cannot open the display " + connection.name
-            + ": no X server answers there, or it refused the connection." + xwayland_note());
+        throw Exception(fill(tr("Cannot open the display %s: no X server answers there, or it refused the connection."),
+                            { connection.name })
+            + xwayland_note());
     Display* display = connection.display;
     connection.screen = XDefaultScreen(display);
     connection.root = XRootWindow(display, connection.screen);
@@ -85,9 +96,14 @@ void open_connection(Connection& connection)
         // Closed, so that nothing (the error box) tries to draw on it.
         XCloseDisplay(display);
         connection.display = nullptr;
-        throw Exception("Cannot use the display " + connection.name + ": its default visual is "
-            + (true_colour ? "TrueColor" : "not TrueColor") + " of depth " + std::to_string(connection.depth)
-            + ", and the window needs TrueColor of depth 24 or 32.");
+        // TRANSLATORS: %1$s is the display's name, %2$s the depth in bits;
+        // TrueColor is the name of a kind of X visual.
+        std::string_view const pattern = true_colour
+            ? tr("Cannot use the display %1$s: its default visual is TrueColor of depth %2$s, and the window needs "
+                 "TrueColor of depth 24 or 32.")
+            : tr("Cannot use the display %1$s: its default visual is not TrueColor of depth %2$s, and the window needs "
+                 "TrueColor of depth 24 or 32.");
+        throw Exception(fill(pattern, { connection.name, std::to_string(connection.depth) }));
     }
 
     char* names[] = {

@@ -16,6 +16,7 @@ constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 #include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
 #include "framework/x11/key_strokes.h"
+#include "framework/x11/locale_env.h"
 #include "framework/x11/pixel_layout.h"
 #include "framework/x11/pointer_shapes.h"
 #include "framework/x11/top_level.h"
@@ -28,6 +29,7 @@ constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -418,6 +420,16 @@ std::uint64_t X11Backend::monotonic_ms() const
 }
 
 std::uint32_t X11Backend::calendar_second() const { return static_cast<std::uint32_t>(std::time(nullptr)); }
+
+std::vector<std::string> X11Backend::preferred_languages() const
+{
+    return gettext_languages([](char const* name) { return std::getenv(name); });
+}
+
+std::optional<std::string> X11Backend::catalogue(std::string const& language) const
+{
+    return read_installed_catalogue(language);
+}
 
 void X11Backend::initialize()
 {

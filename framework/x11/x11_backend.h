@@ -22,6 +22,10 @@ public:
     std::uint64_t monotonic_ms() const override;
     std::uint32_t calendar_second() const override;
 
+    // gettext's rules over the environment (locale_env.h), and the
+    // catalogues installed beside the program.
+    std::vector<std::string> preferred_languages() const override;
+    std::optional<std::string> catalogue(std::string const& language) const override;
     void initialize() override;
     void open_window(TForm const& form) override;
     void close_window() override;

@@ -89,7 +89,31 @@ ShowUninstDetails show
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
+# The installer speaks the user's Windows language where it has it, in
+# NSIS's own language files, else English: the languages of po/LINGUAS.
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "French"
+!insertmacro MUI_LANGUAGE "German"
+!insertmacro MUI_LANGUAGE "Spanish"
+!insertmacro MUI_LANGUAGE "Italian"
+!insertmacro MUI_LANGUAGE "PortugueseBR"
+!insertmacro MUI_LANGUAGE "Russian"
+
+# Its own two messages, as in po/LL.po's words for the board.
+LangString StillRunning ${LANG_ENGLISH} "${PRODUCT} is still running and did not close when asked.$\r$\n$\r$\nClose it (also where another user runs it), then start this again. Nothing has been changed."
+LangString StillRunning ${LANG_FRENCH} "${PRODUCT} est toujours ouvert et ne s'est pas fermé quand on le lui a demandé.$\r$\n$\r$\nFermez-le (aussi là où un autre utilisateur l'a ouvert), puis relancez ceci. Rien n'a été modifié."
+LangString StillRunning ${LANG_GERMAN} "${PRODUCT} läuft noch und hat sich auf Anfrage nicht beendet.$\r$\n$\r$\nSchließen Sie es (auch dort, wo ein anderer Benutzer es ausführt), und starten Sie dies dann erneut. Es wurde nichts geändert."
+LangString StillRunning ${LANG_SPANISH} "${PRODUCT} sigue abierto y no se cerró cuando se le pidió.$\r$\n$\r$\nCiérrelo (también donde otro usuario lo tenga abierto) y vuelva a iniciar esto. No se ha cambiado nada."
+LangString StillRunning ${LANG_ITALIAN} "${PRODUCT} è ancora aperto e non si è chiuso quando richiesto.$\r$\n$\r$\nChiudilo (anche dove lo usa un altro utente), poi avvia di nuovo questo programma. Non è stato cambiato nulla."
+LangString StillRunning ${LANG_PORTUGUESEBR} "${PRODUCT} ainda está aberto e não fechou quando pedido.$\r$\n$\r$\nFeche-o (também onde outro usuário o usa) e inicie isto de novo. Nada foi alterado."
+LangString StillRunning ${LANG_RUSSIAN} "${PRODUCT} всё ещё работает и не закрылся по запросу.$\r$\n$\r$\nЗакройте его (в том числе у другого пользователя) и запустите это снова. Ничего не изменено."
+LangString RestartToRemove ${LANG_ENGLISH} "Windows must restart to remove the rest of ${PRODUCT}. Restart now?"
+LangString RestartToRemove ${LANG_FRENCH} "Windows doit redémarrer pour supprimer le reste de ${PRODUCT}. Redémarrer maintenant ?"
+LangString RestartToRemove ${LANG_GERMAN} "Windows muss neu starten, um den Rest von ${PRODUCT} zu entfernen. Jetzt neu starten?"
+LangString RestartToRemove ${LANG_SPANISH} "Windows debe reiniciarse para quitar el resto de ${PRODUCT}. ¿Reiniciar ahora?"
+LangString RestartToRemove ${LANG_ITALIAN} "Windows deve riavviarsi per rimuovere il resto di ${PRODUCT}. Riavviare ora?"
+LangString RestartToRemove ${LANG_PORTUGUESEBR} "O Windows precisa reiniciar para remover o restante de ${PRODUCT}. Reiniciar agora?"
+LangString RestartToRemove ${LANG_RUSSIAN} "Windows нужно перезапустить, чтобы удалить остаток ${PRODUCT}. Перезапустить сейчас?"
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -133,7 +157,7 @@ Function ${UN}CloseRunningBoard
     ${EndIf}
     ${If} $1 >= ${BOARD_CLOSE_TENTHS}
       DetailPrint "${PRODUCT} is still running."
-      MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} is still running and did not close when asked.$\r$\n$\r$\nClose it (also where another user runs it), then start this again. Nothing has been changed." /SD IDOK
+      MessageBox MB_OK|MB_ICONSTOP "$(StillRunning)" /SD IDOK
       SetErrorLevel 2
       Quit
     ${EndIf}
@@ -194,7 +218,7 @@ Section "Uninstall"
   ${If} ${RebootFlag}
     ; 3010: done, but Windows must restart to finish (ERROR_SUCCESS_REBOOT_REQUIRED).
     SetErrorLevel 3010
-    MessageBox MB_YESNO|MB_ICONQUESTION "Windows must restart to remove the rest of ${PRODUCT}. Restart now?" /SD IDNO IDNO +2
+    MessageBox MB_YESNO|MB_ICONQUESTION "$(RestartToRemove)" /SD IDNO IDNO +2
     Reboot
   ${EndIf}
 SectionEnd

@@ -137,6 +137,7 @@ def check_tree(board, scale):
     table = board.table()
     cells = list(table)
     check(table.name == "Numbers", "the table is named Numbers")
+    check(table.get_object_locale() == "en", "the table's locale is en: %r" % table.get_object_locale())
     check(len(cells) == 37 and all(c.getRole() == pyatspi.ROLE_TABLE_CELL for c in cells), "37 table cells")
     check({c.name for c in cells} == names_of_cells(), "the cells' names: %s" % sorted(c.name for c in cells))
     ti = table.queryTable()
@@ -297,6 +298,20 @@ def main():
     by_enter = enter_17("Enter", cell17_middle)
     enter_17("click", cell17_middle)
     check(by_action == by_enter, "a reader's action on 17 gives the pixels of Enter on it")
+
+    # In Russian, by gettext's rules: the names a reader says, and the
+    # language it is told, to pick its voice.
+    board = Board({"LC_ALL": None, "LC_MESSAGES": None, "LANGUAGE": None, "LANG": "ru_RU.UTF-8"})
+    try:
+        frame, by_role = board.children_by_role()
+        table = board.table()
+        check(table.name == "Номера", "in Russian the table is named Номера: %r" % table.name)
+        names = {c.name for c in table}
+        check("17, чёрное" in names and "0, зелёное" in names, "the cells' names in Russian: %s" % sorted(names)[:3])
+        check(by_role[pyatspi.ROLE_PUSH_BUTTON][0].name == "Пересчитать", "Re-Calculate in Russian")
+        check(table[0].get_object_locale() == "ru", "a cell's locale is ru: %r" % table[0].get_object_locale())
+    finally:
+        board.stop()
 
     subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: 192\n", check=True, timeout=10)
     board = Board()

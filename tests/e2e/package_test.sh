@@ -31,7 +31,9 @@ contents=$(dpkg-deb -c "$deb")
 for path in ./usr/games/morvane ./usr/share/applications/morvane.desktop \
     ./usr/share/icons/hicolor/32x32/apps/morvane.png ./usr/share/man/man6/morvane.6.gz \
     ./usr/share/doc/morvane/copyright ./usr/share/doc/morvane/changelog.gz \
-    ./usr/share/metainfo/invalid.morvane.Morvane.metainfo.xml; do
+    ./usr/share/metainfo/invalid.morvane.Morvane.metainfo.xml \
+    ./usr/share/locale/fr/LC_MESSAGES/morvane.mo ./usr/share/locale/pt_BR/LC_MESSAGES/morvane.mo \
+    ./usr/share/locale/ru/LC_MESSAGES/morvane.mo; do
     echo "$contents" | grep -q " $path\$" || fail "$path is not in the package:
 $contents"
 done
@@ -58,6 +60,22 @@ desktop=$root/usr/share/applications/morvane.desktop
 for line in "[Desktop Entry]" "Type=Application" "Name=Morvane 3.0" "Exec=morvane" "Icon=morvane"; do
     grep -qxF "$line" "$desktop" || fail "the menu entry lacks '$line'"
 done
+# The menu entry and the AppStream metadata in the languages of po/.
+for line in "Comment[fr]=Conseille une chance simple après chaque tour de roulette à un zéro" \
+    "GenericName[ru]=Советчик ставок в рулетке" "Keywords[de]=Roulette;Einsatz;Berater;"; do
+    grep -qxF "$line" "$desktop" || fail "the menu entry lacks '$line'"
+done
+grep -qF '<summary xml:lang="pt_BR">Sugere uma aposta simples' \
+    "$root/usr/share/metainfo/invalid.morvane.Morvane.metainfo.xml" || fail "the AppStream summary is not translated"
+# The installed program finds its catalogues from /usr/games, as
+# ../share/locale: its words, here without a display, in French.
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=fr_FR.UTF-8 \
+    "$root/usr/games/morvane" 2>&1 >/dev/null) && fail "the program without a display ended with status 0"
+# French's space before a colon is a no-break space.
+expected=$(printf "morvane: Impossible d'ouvrir l'écran\302\240: DISPLAY n'est pas définie, il n'y a donc pas d'écran X où montrer la fenêtre.")
+[ "$said" = "$expected" ] \
+    || fail "the program without a display, in French, said: $said"
+echo "package_test: the installed program speaks French from its installed catalogue"
 # The copyright file carries the licence's text, in Debian's machine-readable
 # format: one space before each line, " ." for an empty one.
 copyright=$root/usr/share/doc/morvane/copyright

@@ -50,12 +50,14 @@ size=$(wc -c <"$program")
 missing=$(missing_icon_image "$program" "$icon") || fail "$(basename "$icon") holds no image"
 [ -z "$missing" ] || fail "the program does not carry image $missing of $(basename "$icon")"
 
-# Version strings are UTF-16 and the manifest is plain text. printf, not
+# Version strings are UTF-16 (the description in every language of po/,
+# read here up to its first letter beyond ASCII) and the manifest is plain text. printf, not
 # echo: dash's echo reads backslashes in the text, and \c among the
 # program's bytes would end its output there.
 text=$(resource_text "$program")
 for expected in "ProductNameMorvane" "ProductVersion$version" "FileVersion$version" "OriginalFilenamemorvane.exe" \
-    "FileDescriptionMorvane 3.0" 'requestedExecutionLevel level="asInvoker"' \
+    "FileDescriptionMorvane 3.0" "FileDescriptionMorvane 3.0, conseiller de chances simples pour la roulette" \
+    'requestedExecutionLevel level="asInvoker"' \
     'SMI/2005/WindowsSettings">true/pm</dpiAware>' 'SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
     'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
     printf "%s\n" "$text" | grep -qF "$expected" || fail "the program's resources lack '$expected'"

@@ -9,6 +9,7 @@
 #include "framework/application.h"
 #include "framework/rounding.h"
 #include "framework/win32/win32_backend.h"
+#include "framework/words.h"
 
 #include <gtest/gtest.h>
 
@@ -581,6 +582,37 @@ TEST_F(UiaBoard, InvokeHasTheFormTakeTheTileAndDuringTheRunTheTilesTakeNone)
         EXPECT_EQ(bool_property(five.get(), uia::is_enabled_property), true);
         drain();
     }
+}
+
+TEST_F(UiaBoard, EveryElementTellsTheLanguageOfItsWordsAsItsCulture)
+{
+    auto root = ask_for_root();
+    ASSERT_TRUE(root);
+    auto seventeen = cell_named(root.get(), "17, black");
+    auto grid = child_of_type(root.get(), uia::data_grid_control);
+    ASSERT_TRUE(seventeen);
+    ASSERT_TRUE(grid);
+    // The culture's language, and for a catalogue of one region, its region
+    // too (a neutral "fr" is 0x000C on Windows and 0x040C under wine).
+    struct {
+        char const* language;
+        int primary;
+        int sublanguage; // -1: any
+    } const cases[] = { { "", LANG_ENGLISH, -1 }, { "fr", LANG_FRENCH, -1 },
+        { "pt_BR", LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.language);
+        auto const built_in = fw::built_in_catalogue(c.language);
+        fw::use_words(c.language, built_in ? std::optional<std::string>(*built_in) : std::nullopt);
+        for (IUnknown* element : { static_cast<IUnknown*>(seventeen.get()), static_cast<IUnknown*>(grid.get()) }) {
+            auto const culture = static_cast<LANGID>(int_property(element, uia::culture_property));
+            EXPECT_EQ(PRIMARYLANGID(culture), c.primary);
+            if (c.sublanguage >= 0) {
+                EXPECT_EQ(SUBLANGID(culture), c.sublanguage);
+            }
+        }
+    }
+    fw::use_words("", std::nullopt);
 }
 
 TEST_F(UiaBoard, AfterTheRunTheNumberAndTheAdviceAreSaid)

@@ -30,6 +30,7 @@ constexpr PROPERTYID has_keyboard_focus_property = 30008;
 constexpr PROPERTYID is_keyboard_focusable_property = 30009;
 constexpr PROPERTYID is_enabled_property = 30010;
 constexpr PROPERTYID automation_id_property = 30011;
+constexpr PROPERTYID culture_property = 30015;
 constexpr PROPERTYID is_offscreen_property = 30022;
 constexpr PROPERTYID live_setting_property = 30135;
 

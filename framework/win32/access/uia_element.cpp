@@ -2,6 +2,7 @@
 
 #include "framework/rounding.h"
 #include "framework/win32/wide_text.h"
+#include "framework/words.h"
 
 #include <new>
 #include <string>
@@ -172,13 +173,18 @@ HRESULT UiaElement::GetPropertyValue(PROPERTYID property, VARIANT* value) noexce
         return m_access->read(uia::element_not_available, [&](AccessSnapshot const& s) -> HRESULT {
             if (!s.present(m_id))
                 return uia::element_not_available;
+            // The language of every name, so that a reader picks its voice.
+            if (property == uia::culture_property) {
+                set_int(value, static_cast<int>(LocaleNameToLCID(widen(words_language_tag()).c_str(), 0)));
+                return S_OK;
+            }
             // The root's words are the window's: its host provider gives them.
             if (m_id == root_element)
                 return S_OK;
             if (m_id == grid_element) {
                 switch (property) {
                 case uia::control_type_property: set_int(value, uia::data_grid_control); break;
-                case uia::name_property: return set_text(m_library, value, "Numbers");
+                case uia::name_property: return set_text(m_library, value, std::string(tr_in("grid", "Numbers")));
                 case uia::automation_id_property: return set_text(m_library, value, "Numbers");
                 case uia::is_enabled_property: set_bool(value, true); break;
                 // The focus is on a tile, never on the grid itself.

@@ -1,5 +1,7 @@
 #include "framework/x11/access/atk_objects.h"
 
+#include "framework/words.h"
+
 #include <algorithm>
 
 namespace fw::x11 {
@@ -19,7 +21,8 @@ gchar const* object_name(AtkObject* accessible)
     switch (object->kind) {
     case Kind::Application:
     case Kind::Frame: return tree->title.c_str();
-    case Kind::Table: return "Numbers";
+    // TRANSLATORS: the grid of the number tiles, as a screen reader names it.
+    case Kind::Table: return tr_in("grid", "Numbers").data();
     case Kind::StatusBar: return tree->status_text.c_str();
     case Kind::Notice: return tree->notice_text.c_str();
     default: break;
@@ -148,6 +151,10 @@ AtkAttributeSet* object_attributes(AtkObject* accessible)
     return set;
 }
 
+// The language of every name, so that a reader picks its voice. ATK's own
+// answer is the C library's LC_MESSAGES locale, which the program never sets.
+gchar const* object_locale(AtkObject*) { return words_language().c_str(); }
+
 void object_class_init(gpointer klass, gpointer)
 {
     auto* atk = static_cast<AtkObjectClass*>(klass);
@@ -159,6 +166,7 @@ void object_class_init(gpointer klass, gpointer)
     atk->get_index_in_parent = object_index_in_parent;
     atk->ref_state_set = object_states;
     atk->get_attributes = object_attributes;
+    atk->get_object_locale = object_locale;
 }
 
 // --- AtkComponent ----------------------------------------------------------
