@@ -29,10 +29,11 @@ add_custom_target(morvane_mo ALL DEPENDS ${MORVANE_CATALOGUES})
 # AppStream text or another platform's (msggrep picks them by the files
 # po/morvane.pot names for each). The native build carries them whole, for
 # the tests.
+# msggrep's * stops at a /: each folder is named.
 if(EMSCRIPTEN)
-    set(own_words framework/web/*)
+    set(own_words -N framework/web/*)
 elseif(WIN32)
-    set(own_words framework/win32/*)
+    set(own_words -N framework/win32/* -N framework/win32/access/*)
 endif()
 set(MORVANE_CARRIED_DIR ${CMAKE_BINARY_DIR}/locale)
 if(DEFINED own_words)
@@ -44,7 +45,7 @@ if(DEFINED own_words)
         add_custom_command(
             OUTPUT ${folder}/morvane.mo
             COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-            COMMAND ${MORVANE_MSGGREP} -N advisor/* -N app/entry.cpp -N ${own_words}
+            COMMAND ${MORVANE_MSGGREP} -N advisor/* -N app/entry.cpp ${own_words}
                 -o ${folder}/morvane.po ${CMAKE_SOURCE_DIR}/po/${language}.po
             COMMAND ${MORVANE_MSGFMT} --check --no-hash -o ${folder}/morvane.mo ${folder}/morvane.po
             DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}.po

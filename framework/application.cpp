@@ -78,6 +78,7 @@ void TApplication::Dispatch(InputEvent const& event)
     case InputEvent::Kind::FocusIn: form.WindowFocusChanged(true); break;
     case InputEvent::Kind::FocusOut: form.WindowFocusChanged(false); break;
     case InputEvent::Kind::FocusNode: form.FocusNode(event.node); break;
+    case InputEvent::Kind::TakeNode: form.TakeNode(event.node); break;
     case InputEvent::Kind::ScaleChanged:
         // Painted anew at the next paint of this turn; state, timers and
         // their deadlines are the form's and stay as they are. A scale the

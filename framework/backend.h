@@ -39,6 +39,7 @@ struct InputEvent {
         FocusIn,      // the window took the keyboard focus
         FocusOut,     // the window lost it
         FocusNode,    // assistive technology gave the focus to access node `node`
+        TakeNode,     // assistive technology took access node `node`, as a click
     };
     Kind kind = Kind::Move;
     Point at {}; // in device pixels, from the client area's top-left corner

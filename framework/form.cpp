@@ -12,13 +12,6 @@
 
 namespace fw {
 
-TForm::TForm(TApplication& owner)
-    : m_application(owner)
-{
-}
-
-TForm::~TForm() = default;
-
 void TForm::SetClientSize(int width, int height)
 {
     m_client = { 0, 0, std::max(width, 0), std::max(height, 0) };

@@ -10,13 +10,12 @@
 // resampled to the device's pixels with an area filter before it is shown.
 #pragma once
 
-#include "framework/access_tree.h"
 #include "framework/area_scaler.h"
 #include "framework/backend.h"
 #include "framework/controls.h"
 #include "framework/dirty_region.h"
 #include "framework/framebuffer.h"
-#include "framework/keyboard_model.h"
+#include "framework/keys.h"
 #include "framework/timer.h"
 
 #include <cstdint>
@@ -29,6 +28,8 @@
 namespace fw {
 
 class TApplication;
+class AccessTree;
+struct AccessChanges;
 
 class TForm : public TObject {
 public:
@@ -126,15 +127,28 @@ public:
     void MouseLeave();
 
     // --- the keyboard (keyboard_model.h has its rules) ---
-    // A key on the window. Enter and Space take the focused control as a
-    // press and release at its middle, through the pointer's own path, and
-    // the pointer is then where it really is again.
+    // A key on the window. Enter and Space take the focused node.
     void KeyDown(KeyStroke const& stroke);
+    // Takes access node `index` as a press and release at its middle would,
+    // through the pointer's own path, the pointer then where it really is
+    // again: Enter, Space and every reader's click come here. False, and
+    // nothing happens, where the node is not available now or a press of
+    // the pointer is under way.
+    bool TakeNode(std::size_t index);
     // The window took or lost the keyboard focus.
     void WindowFocusChanged(bool focused);
     // The access node that holds the focus (the form's access nodes, in
     // creation order, as AccessTree numbers them), if any.
     std::optional<std::size_t> FocusedNode();
+
+    // --- assistive technology (framework/access/) ---
+    // What changed in the form's one access tree since the last call, the
+    // focus before and after too, the tree read afresh: for the platform's
+    // one adapter, once after each turn. The tree is made at the first
+    // call or key, so that a form used by the pointer alone has none.
+    AccessChanges TakeAccessChanges();
+    // The tree as last read (read now where it never was).
+    AccessTree const& Access();
     // Gives node `index` the focus, as a platform's own focus moved there;
     // false where that node cannot hold it.
     bool FocusNode(std::size_t index);
@@ -165,9 +179,8 @@ private:
     void UpdateCursor();
     void Press(Point at);
     void Release(Point at);
-    // The tree the keyboard reads, read afresh.
-    AccessTree& KeyboardNodes();
-    void TakeFocused();
+    struct Keyboard; // the access tree, the keyboard's rules and focus
+    Keyboard& ReadAccess();
     void UpdateFocusRing();
     void DrawFocusRing(Canvas const& canvas, Rect const& area) const;
 
@@ -198,9 +211,7 @@ private:
     bool m_pointer_stale = false;
     TCursor m_shown_cursor = TCursor::crDefault;
 
-    // Made at the first key: a form used by the pointer alone has none.
-    std::unique_ptr<AccessTree> m_access;
-    KeyboardModel m_keyboard;
+    std::unique_ptr<Keyboard> m_access;
     bool m_focus_cues = false; // a key was used since the last pointer press
     bool m_window_focused = false;
     std::optional<Rect> m_ring_around; // the focused control's rectangle, while the ring shows

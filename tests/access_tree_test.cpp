@@ -1,7 +1,7 @@
 // What assistive technology is told of the board: the tiles and Re-Calculate
 // with their words, places and states, and what is said as the board shows it.
 #include "advisor/access_names.h"
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "tests/harness.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ struct Board {
     {
         h.advance(ms);
         tree.Update();
-        return tree.TakeAnnouncement();
+        return tree.TakeChanges().said;
     }
 };
 
@@ -84,6 +84,26 @@ TEST(AccessTree, TellsEachTileAndReCalculateWithItsPlaceAndWhetherItTakesAClick)
     EXPECT_EQ(count(b.tree, TAccessRole::Status, false), 7) << "the number circle and six badges, none taking clicks";
 }
 
+// Enter and every reader's click come to TakeNode, which takes only what a
+// click would reach now.
+TEST(AccessTree, TakingANodeEntersItsNumberOnlyWhereTheBoardTakesAClick)
+{
+    Board b;
+    auto index_of = [&b](std::string const& name) {
+        auto const& nodes = b.tree.Nodes();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].name == name)
+                return i;
+        return nodes.size();
+    };
+    EXPECT_FALSE(b.h.board().TakeNode(index_of("Re-Calculate"))) << "disabled";
+    EXPECT_FALSE(b.h.board().TakeNode(b.tree.Nodes().size())) << "no such node";
+    EXPECT_TRUE(b.h.board().TakeNode(index_of("17, black")));
+    EXPECT_EQ(b.h.board().Current_Num->Tag, 17);
+    EXPECT_FALSE(b.h.board().TakeNode(index_of("5, red"))) << "busy";
+    EXPECT_FALSE(b.h.board().TakeNode(index_of("17, black"))) << "busy";
+}
+
 TEST(AccessTree, DuringARunNoTileTakesAClickAndTheCrossedOnesAreNotShown)
 {
     Board b;
@@ -102,7 +122,7 @@ TEST(AccessTree, DuringARunNoTileTakesAClickAndTheCrossedOnesAreNotShown)
 TEST(AccessTree, SaysTheNumberEnteredAndTheAdviceAsTheBoardShowsThemAndNothingElse)
 {
     Board b; // the design text "2" in the number circle is not said
-    EXPECT_EQ(b.tree.TakeAnnouncement(), "");
+    EXPECT_EQ(b.tree.TakeChanges().said, "");
     EXPECT_EQ(b.said_after(20), "") << "the first status tick blanks the circle";
 
     // At second 1000000000 a new advice always draws BLACK.

@@ -1,8 +1,8 @@
 // The little of D-Bus that asking whether assistive technology is on takes:
 // calls written, and replies and signals read, with what a broken, hostile
 // or stalled bus may send answered soundly.
-#include "framework/x11/a11y_status.h"
-#include "framework/x11/dbus_wire.h"
+#include "framework/x11/access/a11y_status.h"
+#include "framework/x11/access/dbus_wire.h"
 
 #include <gtest/gtest.h>
 

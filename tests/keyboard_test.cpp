@@ -3,6 +3,7 @@
 // of the same spin entered by a click, plus the focus ring.
 #include "advisor/access_names.h"
 #include "advisor/busy.h"
+#include "framework/access/keyboard_model.h"
 #include "tests/harness.h"
 #include "tests/keyboard_cases.h"
 
@@ -310,9 +311,10 @@ TEST(KeyboardModel, TabGoesRoundTheGridAndEachEnabledButtonInReadingOrder)
         node(TAccessRole::Button, "above", { 0, 0, 20, 10 }),
         node(TAccessRole::Status, "said", { 0, 70, 20, 10 }),
     };
+    fw::AccessGrid const grid(nodes);
     fw::KeyboardModel keys;
-    auto focused = [&] { return nodes[*keys.Focused(nodes)].name; };
-    auto press = [&](KeyStroke stroke) { return keys.Key(nodes, stroke, 0); };
+    auto focused = [&] { return nodes[*keys.Focused(nodes, grid)].name; };
+    auto press = [&](KeyStroke stroke) { return keys.Key(nodes, grid, stroke, 0); };
     EXPECT_EQ(focused(), "above") << "the first stop in reading order";
 
     struct Step {
@@ -331,13 +333,13 @@ TEST(KeyboardModel, TabGoesRoundTheGridAndEachEnabledButtonInReadingOrder)
         EXPECT_TRUE(press(step.stroke).handled);
         EXPECT_EQ(focused(), step.focus);
     }
-    EXPECT_FALSE(keys.IsTabStop(nodes, 2)) << "the grid's one stop is the cell last focused";
-    EXPECT_TRUE(keys.IsTabStop(nodes, 1));
-    EXPECT_FALSE(keys.IsTabStop(nodes, 4)) << "a status is no stop";
-    EXPECT_FALSE(keys.Focus(nodes, 4));
+    EXPECT_FALSE(keys.IsTabStop(nodes, grid, 2)) << "the grid's one stop is the cell last focused";
+    EXPECT_TRUE(keys.IsTabStop(nodes, grid, 1));
+    EXPECT_FALSE(keys.IsTabStop(nodes, grid, 4)) << "a status is no stop";
+    EXPECT_FALSE(keys.Focus(nodes, grid, 4));
 
     // A button that is disabled is no stop, and gives the focus back to the first stop.
-    EXPECT_TRUE(keys.Focus(nodes, 0));
+    EXPECT_TRUE(keys.Focus(nodes, grid, 0));
     nodes[0].enabled = false;
     EXPECT_EQ(focused(), "above");
     EXPECT_EQ(press({ TKey::Tab }).moved, true);

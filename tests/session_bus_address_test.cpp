@@ -1,7 +1,7 @@
 // Where the session bus is found: the address given, its unix socket, and
 // without one the user's bus in the runtime folder, with every check that
 // keeps another user's or a stray file's place from being taken.
-#include "framework/x11/session_bus_address.h"
+#include "framework/x11/access/session_bus_address.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // where none fits or the catalogue is damaged; and the catalogue reader.
 #include "advisor/access_names.h"
 #include "board/unit1.h"
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/application.h"
 #include "framework/headless/headless_backend.h"
 #include "framework/words.h"

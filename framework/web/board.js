@@ -475,18 +475,13 @@
     focusNode(index) {
       if (turnsStarted) Module._morvane_focus_node(index);
     },
-    // A click at board pixel (x, y), as a pointer gives it: a press and a
-    // release there, then the pointer leaves unless a real one rests on the
-    // board. Assistive technology's activations reach the board this way,
-    // so that the board's own rules decide what the click does. Nothing
-    // while a pointer is held on the board or an error message is open.
-    clickAt(x, y) {
-      if (dialog.open || activePointer !== null) return;
-      const scale = canvas.width / BOARD_WIDTH;
-      const at = [Math.floor((x + 0.5) * scale), Math.floor((y + 0.5) * scale)];
-      send(INPUT.press, ...at);
-      send(INPUT.release, ...at);
-      if (!canvas.matches(":hover")) send(INPUT.leave, 0, 0);
+    // Assistive technology activated access node `index`: the form takes
+    // it as it takes Enter (a click at its middle, where it is available),
+    // in a turn at once. Nothing while an error message is open.
+    takeNode(index) {
+      if (!turnsStarted || dialog.open) return;
+      Module._morvane_take_node(index);
+      turn();
     },
   };
 

@@ -8,8 +8,8 @@
 // nothing on the board and decides nothing: the grid's keys go to the
 // core's keyboard rules (board.key), which say where the focus goes and
 // take the focused tile as a click; an activation by assistive technology
-// becomes a click at the control's middle (board.clickAt). The board takes
-// or ignores either by its own rules.
+// goes to the core as the same (board.takeNode). The board takes or
+// ignores either by its own rules.
 "use strict";
 
 (() => {
@@ -41,6 +41,7 @@
   let elements = []; // the control of each node; null for a status
   let cells = []; // { element, node, row, column }, in reading order
   let size = { width: 1, height: 1 }; // the board in board pixels
+  let gridSize = { rows: 0, columns: 0 }; // as the core arranged the cells
   let current = null; // the cell that holds the grid's one Tab stop
 
   function percent(value, of) {
@@ -50,17 +51,14 @@
   // The controls, made once the first nodes are told, in the rows and
   // columns the core gives the cells.
   function build() {
-    const placed = nodes.filter((n) => n.role === ROLE.cell);
-    const rowCount = Math.max(0, ...placed.map((n) => n.row + 1));
-    const columnCount = Math.max(0, ...placed.map((n) => n.column + 1));
-    const rows = Array.from({ length: rowCount }, () => {
+    const rows = Array.from({ length: gridSize.rows }, () => {
       const row = document.createElement("div");
       row.setAttribute("role", "row");
       return row;
     });
     grid.replaceChildren(...rows);
     grid.setAttribute("aria-rowcount", String(rows.length));
-    grid.setAttribute("aria-colcount", String(columnCount));
+    grid.setAttribute("aria-colcount", String(gridSize.columns));
     for (const button of layer.querySelectorAll("button")) button.remove();
     cells = [];
     elements = nodes.map((node) => {
@@ -72,7 +70,7 @@
         const index = nodes.indexOf(node);
         const cell = { element, node, index, row: node.row, column: node.column };
         element.setAttribute("aria-colindex", String(cell.column + 1));
-        element.addEventListener("click", () => activate(cell.node));
+        element.addEventListener("click", () => board.takeNode(index));
         element.addEventListener("focus", () => {
           holdTabStop(cell);
           board.focusNode(cell.index);
@@ -85,7 +83,7 @@
         element.type = "button";
         element.className = "board-control";
         const index = nodes.indexOf(node);
-        element.addEventListener("click", () => activate(nodes[index]));
+        element.addEventListener("click", () => board.takeNode(index));
         layer.insertBefore(element, grid); // above the grid on the board, so first
         return element;
       }
@@ -118,10 +116,6 @@
     // The board ignores a click here now: crossed out, disabled, or busy.
     element.setAttribute("aria-disabled", String(!node.available));
     if (node.role === ROLE.button) element.tabIndex = node.tabStop ? 0 : -1;
-  }
-
-  function activate(node) {
-    board.clickAt(node.left + Math.floor(node.width / 2), node.top + Math.floor(node.height / 2));
   }
 
   function focusCell(cell) {
@@ -178,9 +172,10 @@
   }
 
   window.Module.boardAccess = {
-    begin(count, width, height) {
+    begin(count, width, height, rows, columns) {
       told = new Array(count);
       size = { width: Math.max(width, 1), height: Math.max(height, 1) };
+      gridSize = { rows, columns };
     },
     node(index, node) {
       told[index] = node;

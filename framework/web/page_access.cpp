@@ -1,11 +1,8 @@
 #include "framework/web/page_access.h"
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 
 #include <emscripten.h>
-
-#include <memory>
-#include <string>
 
 // The page's side lives in board_access.js, reached as Module.boardAccess;
 // a page without it is told nothing.
@@ -13,8 +10,8 @@
 #ifdef EM_JS_DEPS
 EM_JS_DEPS(morvane_page_access, "$UTF8ToString");
 #endif
-EM_JS(void, js_access_begin, (int count, int client_width, int client_height), {
-    if (Module.boardAccess) Module.boardAccess.begin(count, client_width, client_height);
+EM_JS(void, js_access_begin, (int count, int client_width, int client_height, int rows, int columns), {
+    if (Module.boardAccess) Module.boardAccess.begin(count, client_width, client_height, rows, columns);
 });
 EM_JS(void, js_access_node, (int index, int role, int shown, int available, int tab_stop, int left, int top,
                              int width, int height, int row, int column, char const* name, int name_length), {
@@ -33,7 +30,6 @@ namespace fw::web {
 namespace {
 
 TForm const* told_form = nullptr;
-std::unique_ptr<AccessTree> tree;
 
 int role_number(TAccessRole role)
 {
@@ -48,21 +44,18 @@ int role_number(TAccessRole role)
 
 }
 
-void forget_page_access()
-{
-    tree.reset();
-    told_form = nullptr;
-}
+void forget_page_access() { told_form = nullptr; }
 
 void tell_page_access(TForm& form)
 {
-    if (told_form != &form || !tree) {
-        tree = std::make_unique<AccessTree>(form);
+    AccessChanges const changes = form.TakeAccessChanges();
+    bool const first = told_form != &form || changes.first;
+    if (first || !changes.changed.empty()) {
         told_form = &form;
-    }
-    if (tree->Update()) {
-        auto const& nodes = tree->Nodes();
-        js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight());
+        AccessTree const& tree = form.Access();
+        auto const& nodes = tree.Nodes();
+        js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight(), tree.Grid().Rows(),
+            tree.Grid().Columns());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             AccessNode const& node = nodes[i];
             // A cell's Tab stop is the page's to move (the grid's roving
@@ -74,9 +67,8 @@ void tell_page_access(TForm& form)
         }
         js_access_end();
     }
-    std::string said = tree->TakeAnnouncement();
-    if (!said.empty())
-        js_access_say(said.data(), static_cast<int>(said.size()));
+    if (!first && !changes.said.empty())
+        js_access_say(changes.said.data(), static_cast<int>(changes.said.size()));
 }
 
 }

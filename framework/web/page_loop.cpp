@@ -119,6 +119,17 @@ EMSCRIPTEN_KEEPALIVE int morvane_focus_node(int index)
     return running_application->MainForm()->FocusNode(static_cast<std::size_t>(index)) ? 1 : 0;
 }
 
+// Assistive technology activated node `index` (a screen reader's click):
+// the form takes it as it takes Enter, where it is available.
+EMSCRIPTEN_KEEPALIVE void morvane_take_node(int index)
+{
+    if (!fw::web::running_backend || index < 0)
+        return;
+    fw::InputEvent event { fw::InputEvent::Kind::TakeNode, {} };
+    event.node = static_cast<std::size_t>(index);
+    fw::web::running_backend->queue_input(event);
+}
+
 // The page measured the board's canvas anew (see WebBackend::measured);
 // the next turn takes a new scale.
 EMSCRIPTEN_KEEPALIVE void morvane_measured(int board_width, int device_width, double css_scale)

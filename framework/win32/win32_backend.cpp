@@ -551,11 +551,7 @@ LRESULT Win32Backend::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         break;
     case automation_request_message: {
         // An Invoke or SetFocus from UI Automation's thread, now on the loop's.
-        std::optional<Point> pointer;
-        POINT cursor;
-        if (pointer_over_client() && GetCursorPos(&cursor) && ScreenToClient(m_window, &cursor))
-            pointer = Point { cursor.x, cursor.y };
-        m_automation.take_request(wparam, lparam, pointer, m_input);
+        m_automation.take_request(wparam, lparam, m_input);
         return 0;
     }
     case WM_QUERYENDSESSION: return TRUE; // nothing to save: log-off and shutdown may go ahead

@@ -5,12 +5,12 @@
 
 #include "framework/backend.h"
 #include "framework/clock.h"
+#include "framework/win32/access/uia_provider.h"
 #include "framework/win32/dib_surface.h"
 #include "framework/win32/display_scale.h"
 #include "framework/win32/input_queue.h"
 #include "framework/win32/key_strokes.h"
 #include "framework/win32/message_pump.h"
-#include "framework/win32/uia_provider.h"
 
 #include <windows.h>
 

@@ -11,7 +11,7 @@ constexpr InputEvent::Kind focus_out_kind = InputEvent::Kind::FocusOut;
 #include "framework/exception.h"
 #include "framework/form.h"
 #include "framework/rounding.h"
-#include "framework/x11/accessibility.h"
+#include "framework/x11/access/accessibility.h"
 #include "framework/x11/connection.h"
 #include "framework/x11/desktop_scale.h"
 #include "framework/x11/error_box.h"
@@ -157,7 +157,7 @@ bool X11Backend::State::sleep(std::optional<std::uint64_t> timeout_ms)
     if (access)
         access->prepare(fds, timeout_ms);
     wait_for_input(fds, timeout_ms);
-    return access && access->after_poll(fds, form, focused);
+    return access && access->after_poll(fds, form);
 }
 
 void X11Backend::State::first_mapped()
@@ -550,17 +550,9 @@ bool X11Backend::wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent
                 return false;
             timeout_ms = *deadline_ms - now;
         }
-        if (x.sleep(timeout_ms)) {
-            // A reader's clicks reach the board as the pointer's would; the
-            // rest waits for the end of this turn.
-            double scale = x.form ? x.form->Scale() : 1.0;
-            for (Point at : x.access->take_clicks(scale)) {
-                x.pending.push_back({ InputEvent::Kind::Press, at });
-                x.pending.push_back({ InputEvent::Kind::Release, at });
-            }
-            if (x.pending.empty())
-                return false;
-        }
+        // A reader's requests wait for the end of this turn.
+        if (x.sleep(timeout_ms))
+            return false;
     }
 }
 
@@ -613,7 +605,7 @@ void X11Backend::show_error(std::string_view title, std::string_view message)
         },
         [&x] {
             if (x.sleep(std::nullopt) && x.access)
-                x.access->take_clicks(1.0);
+                x.access->drop_clicks();
         });
 }
 

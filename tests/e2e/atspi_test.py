@@ -15,19 +15,11 @@ import sys
 import time
 
 import pyatspi
+from board_window import TITLE, check, finish, window_geometry, window_pixels
 from gi.repository import GLib
 
 RUNTIME_BUS = sys.argv[1:2] == ["--runtime-bus"]
 BOARD = sys.argv[-1]
-TITLE = "Morvane 3.0"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL: " + what, file=sys.stderr)
-    return condition
 
 
 def pump(seconds, until=lambda: False):
@@ -50,31 +42,6 @@ def names_of_cells():
     for n in range(1, 37):
         colours[n] = "red" if n in reds else "black"
     return {"%d, %s" % (n, colours[n]) for n in range(37)}
-
-
-def window_geometry():
-    """The board window's id and its client area's place on the screen,
-    as the X server gives them."""
-    out = subprocess.run(["xwininfo", "-name", TITLE], capture_output=True, text=True, timeout=10).stdout
-    fields = {}
-    for line in out.splitlines():
-        line = line.strip()
-        if line.startswith("xwininfo: Window id:"):
-            fields["id"] = line.split()[3]
-        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-            if line.startswith(key + ":"):
-                fields[key] = int(line.split(":")[1])
-    return fields
-
-
-def window_pixels(window_id):
-    """The window's pixels, from xwd, without its header."""
-    data = subprocess.run(["xwd", "-silent", "-id", window_id], capture_output=True, timeout=10).stdout
-    if len(data) < 100:
-        return b""
-    header_size = int.from_bytes(data[0:4], "big")
-    colours = int.from_bytes(data[76:80], "big")
-    return data[header_size + 12 * colours:]
 
 
 def states(accessible):
@@ -146,8 +113,10 @@ class Board:
         return frame, by_role
 
     def cell(self, name):
-        frame, by_role = self.children_by_role()
-        return next(c for c in by_role[pyatspi.ROLE_TABLE][0] if c.name == name)
+        return next(c for c in self.table() if c.name == name)
+
+    def table(self):
+        return self.children_by_role()[1][pyatspi.ROLE_DOCUMENT_SPREADSHEET][0][0]
 
 
 def check_tree(board, scale):
@@ -155,15 +124,17 @@ def check_tree(board, scale):
     geometry = window_geometry()
     check(board.app.getRole() == pyatspi.ROLE_APPLICATION, "the root is an application")
     check(frame.getRole() == pyatspi.ROLE_FRAME and frame.name == TITLE, "a frame named " + TITLE)
-    check(set(by_role) == {pyatspi.ROLE_TABLE, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_STATUS_BAR},
-          "the frame holds a table, a push button and a status bar: %s" % sorted(by_role))
+    check(set(by_role) == {pyatspi.ROLE_DOCUMENT_SPREADSHEET, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_STATUS_BAR},
+          "the frame holds a spreadsheet, a push button and a status bar: %s" % sorted(by_role))
+    sheet = by_role[pyatspi.ROLE_DOCUMENT_SPREADSHEET][0]
+    check(sheet.childCount == 1 and sheet[0].getRole() == pyatspi.ROLE_TABLE, "the spreadsheet holds one table")
     fx, fy, fw, fh = extents(frame)
     check((fx, fy, fw, fh) == (geometry.get("Absolute upper-left X"), geometry.get("Absolute upper-left Y"),
                                geometry.get("Width"), geometry.get("Height")),
           "scale %g: the frame's extents %s are the window's %s" % (scale, (fx, fy, fw, fh), geometry))
     check((fw, fh) == (round(441 * scale), round(226 * scale)), "scale %g: the frame's size %dx%d" % (scale, fw, fh))
 
-    table = by_role[pyatspi.ROLE_TABLE][0]
+    table = board.table()
     cells = list(table)
     check(table.name == "Numbers", "the table is named Numbers")
     check(table.get_object_locale() == "en", "the table's locale is en: %r" % table.get_object_locale())
@@ -227,29 +198,34 @@ class Listener:
             pyatspi.Registry.deregisterEventListener(self.heard, event)
 
 
-def enter_17(by_action, cell17_middle):
-    """A board entering 17 after Tab, 1, 7, by a reader's action or by a
-    click; its pixels once the advice has been said."""
+def enter_17(how, cell17_middle):
+    """A board entering 17 after Tab, 1, 7, by a reader's action, by Enter
+    or by a click; its pixels once the advice has been said."""
     listener = Listener()
     board = Board({"LD_PRELOAD": os.environ["MORVANE_FAKETIME_LIBRARY"], "FAKETIME": "2001-09-09 01:46:40",
                    "FAKETIME_DONT_FAKE_MONOTONIC": "1", "TZ": "UTC"})
     try:
-        how = "action" if by_action else "click"
         cell17 = board.cell("17, black")
         # Events sent while the bridge registers are lost: the keys wait
         # for the frame to be active.
         pump(5, lambda: "active" in states(board.app[0]))
-        subprocess.run(["xdotool", "key", "--delay", "100", "Tab", "1", "7"], check=True, timeout=10)
+        # The pointer off the board, and back off it after the click: the
+        # action leaves it where it is.
+        subprocess.run(["xdotool", "mousemove", "0", "0", "key", "--delay", "100", "Tab", "1", "7"], check=True,
+                       timeout=10)
         check(pump(5, lambda: listener.focused[-1:] == ["17, black"]),
               "%s: the focus moves to 17 after Tab, 1, 7: %s" % (how, listener.focused))
         check("focused" in states(cell17), "%s: 17 has the state focused" % how)
-        if by_action:
+        if how == "action":
             check(cell17.queryAction().doAction(0), "doAction on 17")
+        elif how == "Enter":
+            subprocess.run(["xdotool", "key", "Return"], check=True, timeout=10)
         else:
             x, y = cell17_middle
-            subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=10)
+            subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0"], check=True,
+                           timeout=10)
         check(pump(5, lambda: "17" in listener.said), "%s: 17 is said once entered: %s" % (how, listener.said))
-        cells = list(board.children_by_role()[1][pyatspi.ROLE_TABLE][0])
+        cells = list(board.table())
         enabled = [c.name for c in cells if "enabled" in states(c)]
         check(not enabled, "%s: while the bar runs the board ignores every tile: %s enabled" % (how, enabled))
         check(pump(20, lambda: "Next: BLACK" in listener.said),
@@ -286,15 +262,7 @@ def runtime_bus_main():
         check_tree(board, 1)
     finally:
         board.stop()
-    return finish()
-
-
-def finish():
-    if failures:
-        print("%d failed checks" % len(failures), file=sys.stderr)
-        return 1
-    print("atspi: every check passed")
-    return 0
+    return finish("atspi")
 
 
 def main():
@@ -324,16 +292,19 @@ def main():
         board.stop()
     cell17_middle = (frame_x + at_1[0] + at_1[2] // 2, frame_y + at_1[1] + at_1[3] // 2)
 
-    by_action = enter_17(True, cell17_middle)
-    by_click = enter_17(False, cell17_middle)
-    check(by_action == by_click, "a reader's action on 17 gives the pixels of a click on it")
+    # A reader's action is taken as Enter is (the ring stays, the pointer
+    # where it was); a click is the pointer's own, which hides the ring.
+    by_action = enter_17("action", cell17_middle)
+    by_enter = enter_17("Enter", cell17_middle)
+    enter_17("click", cell17_middle)
+    check(by_action == by_enter, "a reader's action on 17 gives the pixels of Enter on it")
 
     # In Russian, by gettext's rules: the names a reader says, and the
     # language it is told, to pick its voice.
     board = Board({"LC_ALL": None, "LC_MESSAGES": None, "LANGUAGE": None, "LANG": "ru_RU.UTF-8"})
     try:
         frame, by_role = board.children_by_role()
-        table = by_role[pyatspi.ROLE_TABLE][0]
+        table = board.table()
         check(table.name == "Номера", "in Russian the table is named Номера: %r" % table.name)
         names = {c.name for c in table}
         check("17, чёрное" in names and "0, зелёное" in names, "the cells' names in Russian: %s" % sorted(names)[:3])
@@ -349,7 +320,7 @@ def main():
     finally:
         board.stop()
     check(at_2 == tuple(2 * v for v in at_1), "17's extents in the window at Xft.dpi 192 %s are twice %s" % (at_2, at_1))
-    return finish()
+    return finish("atspi")
 
 
 if __name__ == "__main__":

@@ -56,6 +56,18 @@ said() {
 }
 # Only what is said from here on counts.
 set_mark() { mark=$(wc -l <"$log"); }
+# one_name_each FROM TO MOST NAMES: the tiles' names said between two marks
+# end with NAMES (joined by |) and are at most MOST.
+one_name_each() {
+    names=$(sed -n "$(($1 + 1)),${2}p" "$log" | tr -d '\r' \
+        | sed -nE "s/.*SPEECH OUTPUT: '([0-9]+, (red|black|green))\.?'.*/\1/p")
+    count=$(printf '%s\n' "$names" | grep -c .) || true
+    last=$(printf '%s\n' "$names" | tail -n "$(echo "$4" | tr '|' '\n' | wc -l)" | paste -sd '|')
+    [ "$last" = "$4" ] && [ "$count" -le "$3" ] && return 0
+    echo "orca_test: expected the tiles' names to end with \"$4\", at most $3; Orca said:" >&2
+    printf '%s\n' "$names" | sed 's/^/orca_test:   /' >&2
+    return 1
+}
 
 said "Screen reader on" 30 || { tail -20 "$log" >&2; exit 1; }
 set_mark
@@ -65,11 +77,21 @@ LD_PRELOAD=$MORVANE_FAKETIME_LIBRARY FAKETIME="2001-09-09 01:46:40" FAKETIME_DON
 board_pid=$!
 said "Morvane 3\.0 frame" 15
 set_mark
-# The keys reach the board; 1 then 7 within a second make 17, whose row
-# Orca reads.
+shown=$mark
+# The keys reach the board; 1 then 7 within a second make 17. Each key
+# that moves the focus has Orca say that tile's name and no other (not its
+# row, as Orca reads a GUI table's); the window's activation, at most one.
 xdotool key --delay 100 Tab 1 7
 said "17, black" 10
 set_mark
+one_name_each $shown $mark 3 "1, red|17, black"
+xdotool key Right
+said "20, black" 10
+set_mark
+xdotool key Left
+said "17, black" 10
+set_mark
+one_name_each $shown $mark 5 "1, red|17, black|20, black|17, black"
 xdotool key Return
 said "17" 10
 set_mark

@@ -1,6 +1,6 @@
 // libFuzzer's entry for the session bus client's reading: whatever a bus
 // may send, cut into messages and read as the client reads it.
-#include "framework/x11/dbus_wire.h"
+#include "framework/x11/access/dbus_wire.h"
 
 #include <cstddef>
 #include <cstdint>

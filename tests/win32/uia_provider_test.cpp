@@ -541,7 +541,7 @@ TEST_F(UiaBoard, TheGridGivesEveryTileByRowAndColumnAndEachTileItsPlace)
     EXPECT_FALSE(query<uia::IInvokeProvider>(grid.get(), uia::invoke_provider_iid));
 }
 
-TEST_F(UiaBoard, InvokeIsAClickAtTheTilesMiddleAndDuringTheRunTheTilesTakeNone)
+TEST_F(UiaBoard, InvokeHasTheFormTakeTheTileAndDuringTheRunTheTilesTakeNone)
 {
     for (double scale : { 1.0, 1.5 }) {
         SCOPED_TRACE(scale);
@@ -555,32 +555,13 @@ TEST_F(UiaBoard, InvokeIsAClickAtTheTilesMiddleAndDuringTheRunTheTilesTakeNone)
         ASSERT_TRUE(seventeen);
         ASSERT_EQ(seventeen->Invoke(), S_OK);
 
-        // The pixels a click at the tile's middle has: the press and the
-        // release there, and the pointer back where it is (outside).
-        auto press = next_input();
-        auto release = next_input();
-        auto after = next_input();
-        ASSERT_TRUE(press && release && after);
-        EXPECT_EQ(press->kind, Kind::Press);
-        EXPECT_EQ(release->kind, Kind::Release);
-        EXPECT_EQ(after->kind, Kind::Leave);
-        EXPECT_EQ(press->at.x, release->at.x);
-        EXPECT_EQ(press->at.y, release->at.y);
-        fw::Point const middle = Morvane_3->DeviceToClient(press->at);
-        EXPECT_EQ(middle.x, 200 + 33 / 2);
-        EXPECT_EQ(middle.y, 120 + 25 / 2);
+        // One request for the loop: the form takes node 17 as it takes
+        // Enter, and the run begins.
+        auto taken = next_input();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->kind, Kind::TakeNode);
         EXPECT_FALSE(next_input());
-
-        // Taken by the board as that click: 17 is entered, and the run begins.
-        for (fw::InputEvent const& event : { *press, *release, *after }) {
-            fw::Point const at = Morvane_3->DeviceToClient(event.at);
-            if (event.kind == Kind::Press)
-                Morvane_3->MouseDown(at);
-            else if (event.kind == Kind::Release)
-                Morvane_3->MouseUp(at);
-            else
-                Morvane_3->MouseLeave();
-        }
+        EXPECT_TRUE(Morvane_3->TakeNode(taken->node));
         EXPECT_TRUE(Morvane_3->IgnoresInput());
         EXPECT_EQ(Morvane_3->Current_Num->Tag, 17);
         run_turns_until([] { return false; }, 30); // the snapshot of the turns that follow

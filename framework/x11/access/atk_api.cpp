@@ -1,4 +1,4 @@
-#include "framework/x11/atk_api.h"
+#include "framework/x11/access/atk_api.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // The keyboard's rules for a form: which control holds the focus, where Tab,
 // the arrow keys, Home, End and typed numbers move it, and which keys take
 // the focused control. Made from the access tree's nodes (their roles,
-// names, places and states); knows no platform and no board.
+// names, places and states) and its grid; knows no platform and no board.
 //
 //   Tab, Shift+Tab   the next or previous Tab stop, round: the grid of cells
 //                    is one stop, each enabled button another, in reading order
@@ -12,7 +12,7 @@
 //   Enter, Space     take the focused control, as a click at its middle would
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/keys.h"
 
 #include <cstddef>
@@ -35,37 +35,37 @@ public:
         bool take = false;    // the focused control is to take a click
     };
 
-    // The node that holds the focus: the one last given it, or the first Tab
-    // stop. `nodes` are the tree's, as last read; none where nothing can
-    // hold the focus.
-    std::optional<std::size_t> Focused(std::span<AccessNode const> nodes);
+    // `nodes` and `grid` are the tree's, as last read. The queries change
+    // nothing; Settle, Key and Focus do.
+
+    // The node that holds the focus: the one last given it while it can
+    // hold it, else the first Tab stop; none where nothing can hold it.
+    std::optional<std::size_t> Focused(std::span<AccessNode const> nodes, AccessGrid const& grid) const;
     // Whether Tab stops at node `index`: the cell that holds the grid's stop,
     // or an enabled button.
-    bool IsTabStop(std::span<AccessNode const> nodes, std::size_t index);
+    bool IsTabStop(std::span<AccessNode const> nodes, AccessGrid const& grid, std::size_t index) const;
 
-    Outcome Key(std::span<AccessNode const> nodes, KeyStroke const& stroke, std::uint64_t now_ms);
+    // After a read: a focus that its node can no longer hold goes to the
+    // first Tab stop, and stays there.
+    void Settle(std::span<AccessNode const> nodes, AccessGrid const& grid);
+    Outcome Key(
+        std::span<AccessNode const> nodes, AccessGrid const& grid, KeyStroke const& stroke, std::uint64_t now_ms);
     // Gives the focus to node `index` (a platform's own focus moved there):
     // false, and nothing moves, where that node cannot hold it.
-    bool Focus(std::span<AccessNode const> nodes, std::size_t index);
+    bool Focus(std::span<AccessNode const> nodes, AccessGrid const& grid, std::size_t index);
 
 private:
-    struct Cell {
-        std::size_t node;
-        int row;
-        int column;
-    };
-    void Arrange(std::span<AccessNode const> nodes);
-    bool Holds(AccessNode const& node) const;
-    bool IsStop(std::span<AccessNode const> nodes, std::size_t index) const;
-    std::vector<std::size_t> Stops(std::span<AccessNode const> nodes) const;
-    std::optional<std::size_t> Across(Cell const& from, int step) const;
-    std::optional<std::size_t> Along(Cell const& from, int rows) const;
-    std::optional<std::size_t> RowEnd(Cell const& from, bool last) const;
-    std::optional<std::size_t> Tabbed(std::span<AccessNode const> nodes, std::size_t from, bool back) const;
-    std::optional<std::size_t> Typed(std::span<AccessNode const> nodes, int digit, std::uint64_t now_ms);
-    Cell const* CellOf(std::size_t node) const;
+    using Cell = AccessGrid::Cell;
+    static bool Holds(AccessNode const& node);
+    std::optional<std::size_t> GridStop(AccessGrid const& grid) const;
+    std::vector<std::size_t> Stops(std::span<AccessNode const> nodes, AccessGrid const& grid) const;
+    static std::optional<std::size_t> Across(AccessGrid const& grid, Cell const& from, int step);
+    static std::optional<std::size_t> RowEnd(AccessGrid const& grid, Cell const& from, bool last);
+    std::optional<std::size_t> Tabbed(
+        std::span<AccessNode const> nodes, AccessGrid const& grid, std::size_t from, bool back) const;
+    std::optional<std::size_t> Typed(
+        std::span<AccessNode const> nodes, AccessGrid const& grid, int digit, std::uint64_t now_ms);
 
-    std::vector<Cell> m_cells; // in reading order: by row, then column
     std::optional<std::size_t> m_focused;
     std::optional<std::size_t> m_grid_stop; // the cell Tab comes back to in the grid
     std::string m_typed;

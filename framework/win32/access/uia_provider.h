@@ -5,15 +5,16 @@
 // Automation; knows nothing of the board.
 #pragma once
 
-#include "framework/access_tree.h"
-#include "framework/win32/access_snapshot.h"
+#include "framework/access/access_tree.h"
+#include "framework/win32/access/access_snapshot.h"
+#include "framework/win32/access/uia_element.h"
+#include "framework/win32/access/uia_library.h"
 #include "framework/win32/input_queue.h"
-#include "framework/win32/uia_element.h"
-#include "framework/win32/uia_library.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fw {
 class TForm;
@@ -48,10 +49,9 @@ public:
     // snapshot is read anew and the changes are told.
     void turn_ended(TForm& form);
 
-    // automation_request_message: the request as input for the loop. A
-    // press and release at a node's middle (device pixels), then the
-    // pointer back where it is (`pointer`, none: outside the client area).
-    void take_request(WPARAM what, LPARAM node, std::optional<Point> pointer, InputQueue& input) const noexcept;
+    // automation_request_message: the request as input for the loop, which
+    // the form takes as its own (TForm::FocusNode, TForm::TakeNode).
+    void take_request(WPARAM what, LPARAM node, InputQueue& input) const noexcept;
 
     // Before the window goes: every element answers that it is no longer
     // available, and UI Automation lets go of the window's provider.
@@ -65,7 +65,7 @@ public:
 
 private:
     void read(TForm& form);
-    void tell_changes(AccessSnapshot const& before, AccessSnapshot const& now, std::string const& said);
+    void tell_changes(std::vector<AccessNode> const& nodes, AccessChanges const& changes);
     AutomationEvents& events();
     // An element with a reference, for an event; released by the caller.
     UiaElement* element(ElementId id) const noexcept;
@@ -75,8 +75,11 @@ private:
     // The loop's form as of the last turn: read only on the loop, between turns.
     TForm* m_form = nullptr;
     TForm const* m_tree_form = nullptr;
-    std::unique_ptr<AccessTree> m_tree;
-    AccessSnapshot m_last;
+    // What the last snapshot told, beside the nodes.
+    std::size_t m_node_count = 0;
+    std::optional<std::size_t> m_focused;
+    Rect m_client {};
+    double m_scale = 1.0;
     bool m_read_once = false;
     // UI Automation asked before the loop's first turn, and was told no node.
     bool m_answered_empty = false;

@@ -1,6 +1,5 @@
-#include "framework/x11/atk_objects.h"
+#include "framework/x11/access/atk_objects.h"
 
-#include "framework/rounding.h"
 #include "framework/words.h"
 
 #include <algorithm>
@@ -37,6 +36,11 @@ AtkRole object_role(AtkObject* accessible)
     switch (object_of(accessible)->kind) {
     case Kind::Application: return ATK_ROLE_APPLICATION;
     case Kind::Frame: return ATK_ROLE_FRAME;
+    // Orca reads a whole row of a table as its row changes, but a cell
+    // alone in a spreadsheet (its readFullRowInSpreadSheet, off by
+    // default); it knows a spreadsheet's table by this ancestor. The
+    // board's grid is walked cell by cell as a sheet's is.
+    case Kind::Sheet: return ATK_ROLE_DOCUMENT_SPREADSHEET;
     case Kind::Table: return ATK_ROLE_TABLE;
     case Kind::Cell: return ATK_ROLE_TABLE_CELL;
     case Kind::Button: return ATK_ROLE_PUSH_BUTTON;
@@ -90,6 +94,7 @@ AtkStateSet* object_states(AtkObject* accessible)
         if (tree->active)
             add(ATK_STATE_ACTIVE);
         break;
+    case Kind::Sheet:
     case Kind::Table:
     case Kind::StatusBar:
         for (AtkStateType state : { ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING })
@@ -218,7 +223,8 @@ void component_init(gpointer iface, gpointer)
 
 gboolean action_do(AtkAction* action, gint index)
 {
-    if (index != 0)
+    AccessNode const* node = tree->node_of(object_of(action));
+    if (index != 0 || !node || !node->available)
         return FALSE;
     // Inside the bridge's dispatch: the click is queued to the loop.
     tree->requests.click(object_of(action)->node);
@@ -243,14 +249,14 @@ void action_init(gpointer iface, gpointer)
 
 // --- AtkTable and AtkTableCell ----------------------------------------------
 
+// The cell's index in the table: its place in creation order.
 gint cell_index_at(gint row, gint column)
 {
-    for (std::size_t i = 0; i < tree->cells.size(); ++i) {
-        AccessNode const* node = tree->node_of(tree->cells[i]);
-        if (node && node->row == row && node->column == column)
-            return static_cast<gint>(i);
-    }
-    return -1;
+    auto node = tree->view.tree ? tree->view.tree->Grid().CellAt(row, column) : std::nullopt;
+    if (!node)
+        return -1;
+    auto at = std::find(tree->cells.begin(), tree->cells.end(), tree->of_node[*node]);
+    return at == tree->cells.end() ? -1 : static_cast<gint>(at - tree->cells.begin());
 }
 
 AccessNode const* table_cell(gint index)
@@ -284,17 +290,8 @@ gint table_column_at(AtkTable*, gint index)
     return node ? node->column : -1;
 }
 
-gint table_extent(bool rows)
-{
-    int most = -1;
-    for (Object const* cell : tree->cells)
-        if (AccessNode const* node = tree->node_of(cell))
-            most = std::max(most, rows ? node->row : node->column);
-    return most + 1;
-}
-
-gint table_rows(AtkTable*) { return table_extent(true); }
-gint table_columns(AtkTable*) { return table_extent(false); }
+gint table_rows(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Rows() : 0; }
+gint table_columns(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Columns() : 0; }
 gint table_span(AtkTable*, gint, gint) { return 1; }
 
 void table_init(gpointer iface, gpointer)
@@ -392,25 +389,6 @@ AtkObject* util_root() { return tree ? as_atk(tree->application) : nullptr; }
 gchar const* util_toolkit_name() { return "Morvane"; }
 gchar const* util_toolkit_version() { return "3.0"; }
 
-Rect device_rect(Rect const& board, double scale)
-{
-    int left = round_to_int(board.left * scale);
-    int top = round_to_int(board.top * scale);
-    return { left, top, round_to_int((board.left + board.width) * scale) - left,
-        round_to_int((board.top + board.height) * scale) - top };
-}
-
-Rect joined(Rect const& a, Rect const& b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    int left = std::min(a.left, b.left), top = std::min(a.top, b.top);
-    int right = std::max(a.left + a.width, b.left + b.width), bottom = std::max(a.top + a.height, b.top + b.height);
-    return { left, top, right - left, bottom - top };
-}
-
 }
 
 // --- types ------------------------------------------------------------------
@@ -473,16 +451,20 @@ void give_toolkit_hooks()
 
 using atk::api;
 using atk::as_atk;
-using atk::device_rect;
-using atk::joined;
 using atk::Kind;
 using atk::Object;
 
+std::vector<AccessNode> const& AtkTree::Objects::nodes() const
+{
+    static std::vector<AccessNode> const none;
+    return view.tree ? view.tree->Nodes() : none;
+}
+
 AccessNode const* AtkTree::Objects::node_of(Object const* object) const
 {
-    if ((object->kind != Kind::Cell && object->kind != Kind::Button) || object->node >= view.nodes.size())
+    if ((object->kind != Kind::Cell && object->kind != Kind::Button) || object->node >= nodes().size())
         return nullptr;
-    return &view.nodes[object->node];
+    return &nodes()[object->node];
 }
 
 AtkObject* AtkTree::Objects::parent_of(Object const* object) const
@@ -490,6 +472,7 @@ AtkObject* AtkTree::Objects::parent_of(Object const* object) const
     switch (object->kind) {
     case Kind::Application: return nullptr;
     case Kind::Frame: return as_atk(application);
+    case Kind::Table: return as_atk(sheet);
     case Kind::Cell: return as_atk(table);
     case Kind::Notice: return as_atk(status_bar);
     default: return as_atk(frame);
@@ -502,6 +485,7 @@ std::vector<Object*> const* AtkTree::Objects::children_of(Object const* object) 
     switch (object->kind) {
     case Kind::Application: one.assign(1, frame); return &one;
     case Kind::Frame: return &children;
+    case Kind::Sheet: one.assign(1, table); return &one;
     case Kind::Table: return &cells;
     case Kind::StatusBar: one.assign(1, notice); return &one;
     default: return nullptr;
@@ -514,32 +498,29 @@ Rect AtkTree::Objects::device_bounds(Object const* object) const
     switch (object->kind) {
     case Kind::Application: return {};
     case Kind::Frame: board = { 0, 0, view.client.width, view.client.height }; break;
-    case Kind::Table:
-        for (Object const* cell : cells)
-            if (AccessNode const* node = node_of(cell))
-                board = joined(board, node->bounds);
-        break;
+    case Kind::Sheet:
+    case Kind::Table: board = view.tree ? view.tree->Grid().Bounds() : Rect {}; break;
     case Kind::StatusBar:
     case Kind::Notice:
         for (std::size_t index : statuses)
-            if (view.nodes[index].shown)
-                board = joined(board, view.nodes[index].bounds);
+            if (nodes()[index].shown)
+                board = board.united(nodes()[index].bounds);
         if (board.empty() && !statuses.empty())
-            board = view.nodes[statuses.front()].bounds;
+            board = nodes()[statuses.front()].bounds;
         break;
     default:
         if (AccessNode const* node = node_of(object))
             board = node->bounds;
         break;
     }
-    return device_rect(board, view.scale);
+    return DeviceRect(board, view.scale);
 }
 
 std::string AtkTree::Objects::status_words() const
 {
     std::string words;
     for (std::size_t index : statuses) {
-        AccessNode const& node = view.nodes[index];
+        AccessNode const& node = nodes()[index];
         if (!node.shown || node.name.empty())
             continue;
         if (!words.empty())

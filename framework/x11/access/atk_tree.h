@@ -1,11 +1,12 @@
 // The board's window as ATK objects, put on the accessibility bus by ATK's
-// bridge: the application, its frame, a table of the cells, the buttons and
-// one status bar. Drawn from the framework's access nodes, read after each
-// turn; the objects answer from that copy, so nothing of the form runs while
-// the bridge answers a reader. Actions come back to the loop as requests.
+// bridge: the application, its frame, a spreadsheet holding a table of the
+// cells, the buttons and one status bar. Drawn from the form's access tree
+// and told its changes after each turn; the objects answer from the tree as
+// last read, so nothing of the form runs while the bridge answers a reader.
+// Actions come back to the loop as requests.
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/geometry.h"
 
 #include <poll.h>
@@ -20,7 +21,7 @@
 namespace fw::x11 {
 
 struct AtkView {
-    std::vector<AccessNode> nodes;
+    AccessTree const* tree = nullptr; // the form's; none once the form has gone
     double scale = 1.0;
     Rect client {};                     // board pixels
     std::optional<std::size_t> focused; // the form's focused node
@@ -45,9 +46,11 @@ public:
     AtkTree(AtkTree const&) = delete;
     AtkTree& operator=(AtkTree const&) = delete;
 
-    // The nodes as now: what changed is told as events, and `said` (what
-    // the form just showed, in words) is spoken.
-    void update(AtkView const& view, std::string const& said);
+    // The nodes as now: what changed is told as events, and what the form
+    // just showed is said.
+    void update(AtkView const& view, AccessChanges const& changes);
+    // The form goes: the objects answer as a window with no nodes.
+    void forget_nodes();
 
     // GLib's part of the program's wait: its descriptors are added to `fds`
     // and its next timeout lowers `timeout_ms`; after the poll, what is

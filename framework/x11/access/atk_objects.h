@@ -4,8 +4,8 @@
 // GObject types that give each kind its interfaces.
 #pragma once
 
-#include "framework/x11/atk_api.h"
-#include "framework/x11/atk_tree.h"
+#include "framework/x11/access/atk_api.h"
+#include "framework/x11/access/atk_tree.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ namespace fw::x11 {
 
 namespace atk {
 
-enum class Kind { Application, Frame, Table, Cell, Button, StatusBar, Notice };
+enum class Kind { Application, Frame, Sheet, Table, Cell, Button, StatusBar, Notice };
 
 // Every object is one of these; its class and interfaces follow its kind.
 struct Object {
@@ -47,11 +47,12 @@ struct AtkTree::Objects {
     AtkView view;
     atk::Object* application = nullptr;
     atk::Object* frame = nullptr;
+    atk::Object* sheet = nullptr; // the table's parent
     atk::Object* table = nullptr;
     atk::Object* status_bar = nullptr;
     atk::Object* notice = nullptr;
     std::vector<atk::Object*> cells;    // in creation order
-    std::vector<atk::Object*> children; // the frame's: the table, the buttons, the status bar
+    std::vector<atk::Object*> children; // the frame's: the sheet, the buttons, the status bar
     std::vector<atk::Object*> of_node;  // each node's object; nullptr for a status
     std::vector<std::size_t> statuses;
     std::string status_text; // the status nodes shown, in words
@@ -78,6 +79,7 @@ struct AtkTree::Objects {
     Rect device_bounds(atk::Object const* object) const;
     AtkObject* parent_of(atk::Object const* object) const;
     std::vector<atk::Object*> const* children_of(atk::Object const* object) const;
+    std::vector<AccessNode> const& nodes() const;
     AccessNode const* node_of(atk::Object const* object) const;
     std::string status_words() const;
     void say(std::string const& words);

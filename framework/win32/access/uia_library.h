@@ -5,7 +5,7 @@
 // DLLs that every Windows has.
 #pragma once
 
-#include "framework/win32/uia_declarations.h"
+#include "framework/win32/access/uia_declarations.h"
 
 namespace fw::win32 {
 

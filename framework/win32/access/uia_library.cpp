@@ -1,4 +1,4 @@
-#include "framework/win32/uia_library.h"
+#include "framework/win32/access/uia_library.h"
 
 #include <cstring>
 

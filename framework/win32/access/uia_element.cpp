@@ -1,4 +1,4 @@
-#include "framework/win32/uia_element.h"
+#include "framework/win32/access/uia_element.h"
 
 #include "framework/rounding.h"
 #include "framework/win32/wide_text.h"

@@ -1,6 +1,6 @@
-#include "framework/x11/atk_tree.h"
+#include "framework/x11/access/atk_tree.h"
 
-#include "framework/x11/atk_objects.h"
+#include "framework/x11/access/atk_objects.h"
 
 namespace fw::x11 {
 
@@ -69,13 +69,15 @@ std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const&
     atk::Types const& t = atk::types();
     o.application = make(t.plain, Kind::Application);
     o.frame = make(t.frame, Kind::Frame);
+    o.sheet = make(t.shaped, Kind::Sheet);
     o.table = make(t.table, Kind::Table);
     o.status_bar = make(t.shaped, Kind::StatusBar);
     o.notice = make(t.shaped, Kind::Notice);
-    o.children.push_back(o.table);
-    o.of_node.assign(view.nodes.size(), nullptr);
-    for (std::size_t i = 0; i < view.nodes.size(); ++i) {
-        switch (view.nodes[i].role) {
+    o.children.push_back(o.sheet);
+    auto const& nodes = view.tree->Nodes();
+    o.of_node.assign(nodes.size(), nullptr);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        switch (nodes[i].role) {
         case TAccessRole::Cell: o.cells.push_back(o.of_node[i] = make(t.cell, Kind::Cell, i)); break;
         case TAccessRole::Button: o.children.push_back(o.of_node[i] = make(t.pressable, Kind::Button, i)); break;
         case TAccessRole::Status: o.statuses.push_back(i); break;
@@ -95,6 +97,12 @@ std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const&
     api->g_main_context_acquire(o.context);
     if (api->atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
         tree = nullptr;
+        for (Object* object : o.children)
+            api->g_object_unref(object);
+        for (Object* object : o.cells)
+            api->g_object_unref(object);
+        for (Object* object : { o.application, o.frame, o.table, o.notice })
+            api->g_object_unref(object);
         return nullptr;
     }
     api->g_timeout_add(registered_ms, tell_again, nullptr);
@@ -104,31 +112,36 @@ std::unique_ptr<AtkTree> AtkTree::start(std::string const& title, AtkView const&
 AtkTree::~AtkTree()
 {
     // The bridge and its objects stay for the life of the process: ATK's
-    // types and GLib's hooks cannot be taken back. It answers from now on
-    // as a window with no nodes.
+    // types and GLib's hooks cannot be taken back.
     if (tree == m_objects.get()) {
-        m_objects->view.nodes.clear();
-        m_objects->cells.clear();
-        m_objects->statuses.clear();
-        m_objects->children.assign(1, m_objects->status_bar);
-        m_objects->focused = nullptr;
+        forget_nodes();
         m_objects.release();
     }
 }
 
-void AtkTree::update(AtkView const& view, std::string const& said)
+void AtkTree::forget_nodes()
 {
     Objects& o = *m_objects;
-    if (view.nodes.size() != o.view.nodes.size())
+    o.view.tree = nullptr;
+    o.cells.clear();
+    o.statuses.clear();
+    o.children.assign(1, o.status_bar);
+    o.focused = nullptr;
+}
+
+void AtkTree::update(AtkView const& view, AccessChanges const& changes)
+{
+    Objects& o = *m_objects;
+    if (view.tree != o.view.tree)
         return; // another form: its nodes are not these objects'
-    AtkView before = std::move(o.view);
     o.view = view;
-    for (std::size_t i = 0; i < view.nodes.size(); ++i) {
-        Object* object = o.of_node[i];
+    for (std::size_t k = 0; k < changes.changed.size() && k < changes.was.size(); ++k) {
+        std::size_t const i = changes.changed[k];
+        Object* object = i < o.of_node.size() ? o.of_node[i] : nullptr;
         if (!object)
             continue;
-        AccessNode const& was = before.nodes[i];
-        AccessNode const& now = view.nodes[i];
+        AccessNode const& was = changes.was[k];
+        AccessNode const& now = view.tree->Nodes()[i];
         AtkObject* atk = as_atk(object);
         if (was.shown != now.shown) {
             api->atk_object_notify_state_change(atk, ATK_STATE_VISIBLE, now.shown);
@@ -162,8 +175,8 @@ void AtkTree::update(AtkView const& view, std::string const& said)
         if (focused)
             api->atk_object_notify_state_change(as_atk(focused), ATK_STATE_FOCUSED, TRUE);
     }
-    if (!said.empty())
-        o.say(said);
+    if (!changes.said.empty())
+        o.say(changes.said);
 }
 
 void AtkTree::prepare(std::vector<pollfd>& fds, std::optional<std::uint64_t>& timeout_ms)

@@ -1,4 +1,4 @@
-#include "framework/x11/dbus_wire.h"
+#include "framework/x11/access/dbus_wire.h"
 
 #include <cstring>
 

@@ -1,8 +1,7 @@
-#include "framework/x11/accessibility.h"
+#include "framework/x11/access/accessibility.h"
 
 #include "framework/form.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -35,22 +34,22 @@ void Accessibility::prepare(std::vector<pollfd>& fds, std::optional<std::uint64_
         m_tree->prepare(fds, timeout_ms);
 }
 
-bool Accessibility::after_poll(std::vector<pollfd> const& fds, TForm const* form, bool window_active)
+bool Accessibility::after_poll(std::vector<pollfd> const& fds, TForm const* form)
 {
     m_status.after_poll(fds);
     if (m_tree)
         m_tree->dispatch(fds);
-    else if (m_status.enabled() && form) {
-        start(*form, window_active);
-        return m_tree != nullptr;
-    }
-    return !m_requests.empty();
+    else if (!m_status.enabled())
+        m_refused = false;
+    else if (form && !m_refused)
+        m_starting = true; // at the end of this turn
+    return m_starting || !m_requests.empty();
 }
 
-AtkView Accessibility::view_of(TForm const& form, std::optional<std::size_t> focused, bool window_active)
+AtkView Accessibility::view_of(TForm& form, std::optional<std::size_t> focused, bool window_active)
 {
     AtkView view;
-    view.nodes = m_access->Nodes();
+    view.tree = &form.Access();
     view.scale = form.Scale();
     view.client = form.ClientRect();
     view.focused = focused;
@@ -58,10 +57,9 @@ AtkView Accessibility::view_of(TForm const& form, std::optional<std::size_t> foc
     return view;
 }
 
-void Accessibility::start(TForm const& form, bool window_active)
+void Accessibility::start(TForm& form, bool window_active)
 {
-    m_access = std::make_unique<AccessTree>(form);
-    m_access->Update();
+    form.TakeAccessChanges(); // from here on, what changes is told
     m_form = &form;
     AtkTree::Requests requests;
     requests.window_origin = m_window_origin;
@@ -69,46 +67,44 @@ void Accessibility::start(TForm const& form, bool window_active)
     requests.focus = [this](std::size_t node) { m_requests.push_back({ Request::Kind::Focus, node }); };
     // The focus is told at the end of the turn that follows, from the form.
     m_tree = AtkTree::start(form.Caption, view_of(form, std::nullopt, window_active), std::move(requests));
-    if (!m_tree)
-        m_access.reset();
 }
 
-std::vector<Point> Accessibility::take_clicks(double scale)
+void Accessibility::drop_clicks()
 {
-    std::vector<Point> clicks;
-    if (!m_access)
-        return clicks;
-    auto const& nodes = m_access->Nodes();
-    std::erase_if(m_requests, [&](Request const& request) {
-        if (request.kind != Request::Kind::Click)
-            return false;
-        if (request.node < nodes.size()) {
-            Rect const& r = nodes[request.node].bounds;
-            // The device pixel whose centre lies in the board pixel at the middle.
-            double x = (r.left + r.width / 2 + 0.5) * scale;
-            double y = (r.top + r.height / 2 + 0.5) * scale;
-            clicks.push_back({ static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)) });
-        }
-        return true;
-    });
-    return clicks;
+    std::erase_if(m_requests, [](Request const& request) { return request.kind == Request::Kind::Click; });
 }
 
 void Accessibility::turn_ended(TForm& form, bool window_active)
 {
+    if (m_starting) {
+        m_starting = false;
+        start(form, window_active);
+        // A bridge that does not start (seen: the bus launcher answers
+        // IsEnabled but fails GetAddress, a blocking round trip and two
+        // warnings each time) is tried again only once the desktop says
+        // off and then on again.
+        m_refused = m_tree == nullptr;
+    }
     if (!m_tree || &form != m_form)
         return;
-    for (Request const& request : m_requests)
+    // In the order asked, as the form's own input: the form checks each.
+    for (Request const& request : m_requests) {
         if (request.kind == Request::Kind::Focus)
             form.FocusNode(request.node);
-    std::erase_if(m_requests, [](Request const& request) { return request.kind == Request::Kind::Focus; });
-    m_access->Update();
-    m_tree->update(view_of(form, form.FocusedNode(), window_active), m_access->TakeAnnouncement());
+        else
+            form.TakeNode(request.node);
+    }
+    m_requests.clear();
+    AccessChanges changes = form.TakeAccessChanges();
+    m_tree->update(view_of(form, changes.focus_after, window_active), changes);
 }
 
 void Accessibility::forget_form()
 {
     m_form = nullptr;
+    m_starting = false;
+    if (m_tree)
+        m_tree->forget_nodes();
     m_requests.clear();
 }
 

@@ -9,7 +9,7 @@
 // shown. The grid holds every cell, in reading order, shown or crossed.
 #pragma once
 
-#include "framework/access_tree.h"
+#include "framework/access/access_tree.h"
 #include "framework/geometry.h"
 
 #include <windows.h>
@@ -31,6 +31,7 @@ constexpr ElementId no_element = -3;
 struct AccessSnapshot {
     std::vector<AccessNode> nodes;
     std::vector<std::string> ids; // each node's control's name
+    AccessGrid grid;
     std::optional<std::size_t> focused;
     Rect client {}; // board pixels
     double scale = 1.0;
@@ -48,8 +49,8 @@ struct AccessSnapshot {
     // The deepest element under a board pixel: the root where nothing else
     // is, no_element outside the client area.
     ElementId at(Point board) const;
-    int rows() const;
-    int columns() const;
+    int rows() const { return grid.Rows(); }
+    int columns() const { return grid.Columns(); }
     ElementId cell_at(int row, int column) const;
 
 private:

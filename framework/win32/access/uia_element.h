@@ -4,8 +4,8 @@
 // SetFocus are posted to the loop as requests; nothing here reads the form.
 #pragma once
 
-#include "framework/win32/access_snapshot.h"
-#include "framework/win32/uia_library.h"
+#include "framework/win32/access/access_snapshot.h"
+#include "framework/win32/access/uia_library.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,6 @@
-#include "framework/win32/uia_provider.h"
+#include "framework/win32/access/uia_provider.h"
 
 #include "framework/form.h"
-#include "framework/rounding.h"
 #include "framework/win32/wide_text.h"
 
 namespace fw::win32 {
@@ -59,10 +58,6 @@ private:
     UiaLibrary const& m_library;
 };
 
-// A board pixel's device pixel: the one whose centre the form maps back
-// to it (TForm::DeviceToClient).
-int device_pixel(int board, double scale) { return round_to_int((board + 0.5) * scale - 0.5); }
-
 }
 
 UiaProvider::~UiaProvider() = default;
@@ -105,33 +100,30 @@ void UiaProvider::turn_ended(TForm& form)
 
 void UiaProvider::read(TForm& form)
 {
-    if (m_tree_form != &form || !m_tree) {
-        m_tree = std::make_unique<AccessTree>(form);
+    if (m_tree_form != &form) {
         m_tree_form = &form;
         m_read_once = false;
     }
-    bool const changed = m_tree->Update();
-    std::string const said = m_tree->TakeAnnouncement();
-    std::optional<std::size_t> const focused = form.FocusedNode();
+    AccessChanges const changes = form.TakeAccessChanges();
     // A quiet turn allocates nothing.
-    if (m_read_once && !changed && said.empty() && focused == m_last.focused && form.Scale() == m_last.scale
-        && form.ClientRect() == m_last.client)
+    if (m_read_once && changes.changed.empty() && changes.said.empty() && changes.focus_after == m_focused
+        && form.Scale() == m_scale && form.ClientRect() == m_client)
         return;
+    AccessTree const& tree = form.Access();
     AccessSnapshot now;
-    now.nodes = m_tree->Nodes();
+    now.nodes = tree.Nodes();
     for (std::size_t i = 0; i < now.nodes.size(); ++i)
-        now.ids.push_back(m_tree->Control(i).Name());
-    now.focused = focused;
-    now.client = form.ClientRect();
-    now.scale = form.Scale();
-    AccessSnapshot published = now;
-    m_access->publish(published);
-    AccessSnapshot before = std::move(m_last);
-    m_last = std::move(now);
+        now.ids.push_back(tree.Control(i).Name());
+    now.grid = tree.Grid();
+    now.focused = m_focused = changes.focus_after;
+    now.client = m_client = form.ClientRect();
+    now.scale = m_scale = form.Scale();
+    m_node_count = now.nodes.size();
+    m_access->publish(now);
     bool const first = !m_read_once;
     m_read_once = true;
     if (!first) {
-        tell_changes(before, m_last, said);
+        tell_changes(tree.Nodes(), changes);
     } else if (m_answered_empty) {
         m_answered_empty = false;
         if (UiaElement* root = element(root_element)) {
@@ -141,7 +133,7 @@ void UiaProvider::read(TForm& form)
     }
 }
 
-void UiaProvider::tell_changes(AccessSnapshot const& before, AccessSnapshot const& now, std::string const& said)
+void UiaProvider::tell_changes(std::vector<AccessNode> const& nodes, AccessChanges const& changes)
 {
     auto tell = [this](ElementId id, auto const& told) {
         if (UiaElement* element = this->element(id)) {
@@ -149,67 +141,52 @@ void UiaProvider::tell_changes(AccessSnapshot const& before, AccessSnapshot cons
             element->Release();
         }
     };
-    bool const same_nodes = before.nodes.size() == now.nodes.size();
-    bool children_changed = !same_nodes;
-    for (std::size_t i = 0; same_nodes && i < now.nodes.size(); ++i)
-        if (now.nodes[i].role != TAccessRole::Cell && now.nodes[i].shown != before.nodes[i].shown)
+    bool children_changed = false;
+    for (std::size_t k = 0; k < changes.changed.size(); ++k) {
+        AccessNode const& now = nodes[changes.changed[k]];
+        if (now.role != TAccessRole::Cell && now.shown != changes.was[k].shown)
             children_changed = true;
+    }
     if (children_changed)
         tell(root_element, [this](IRawElementProviderSimple* root) { events().children_changed(root); });
-    // A tile or button that takes input now, or no longer does (a run began
-    // or ended, a tile was crossed): a screen reader on it says so.
-    for (std::size_t i = 0; same_nodes && i < now.nodes.size(); ++i)
-        if (now.nodes[i].role != TAccessRole::Status && now.nodes[i].available != before.nodes[i].available)
-            tell(static_cast<ElementId>(i), [this, enabled = now.nodes[i].available](IRawElementProviderSimple* node) {
-                events().enabled_changed(node, enabled);
+    for (std::size_t k = 0; k < changes.changed.size(); ++k) {
+        auto const id = static_cast<ElementId>(changes.changed[k]);
+        AccessNode const& node = nodes[changes.changed[k]];
+        AccessNode const& was = changes.was[k];
+        // A tile or button that takes input now, or no longer does (a run
+        // began or ended, a tile was crossed): a screen reader on it says so.
+        if (node.role != TAccessRole::Status && node.available != was.available)
+            tell(id, [this, enabled = node.available](IRawElementProviderSimple* element) {
+                events().enabled_changed(element, enabled);
             });
-    // What a status newly shows is a live region's change; Narrator and NVDA
-    // also speak the notification.
-    for (std::size_t i = 0; same_nodes && i < now.nodes.size(); ++i) {
-        AccessNode const& node = now.nodes[i];
-        AccessNode const& was = before.nodes[i];
+        // What a status newly shows is a live region's change; Narrator and
+        // NVDA also speak the notification.
         if (node.role == TAccessRole::Status && node.shown && !node.name.empty()
             && (!was.shown || was.name != node.name))
-            tell(static_cast<ElementId>(i),
+            tell(id,
                 [this](IRawElementProviderSimple* status) { events().raise(status, uia::live_region_changed_event); });
     }
-    if (!said.empty()) {
-        std::wstring const text = widen(said);
+    if (!changes.said.empty()) {
+        std::wstring const text = widen(changes.said);
         tell(root_element, [this, &text](IRawElementProviderSimple* root) { events().notify(root, text); });
     }
-    if (now.focused && now.focused != before.focused && m_access->window_focused())
-        tell(static_cast<ElementId>(*now.focused),
+    if (changes.focus_after && changes.focus_after != changes.focus_before && m_access->window_focused())
+        tell(static_cast<ElementId>(*changes.focus_after),
             [this](IRawElementProviderSimple* focused) { events().raise(focused, uia::focus_changed_event); });
 }
 
-void UiaProvider::take_request(WPARAM what, LPARAM node, std::optional<Point> pointer, InputQueue& input) const noexcept
+void UiaProvider::take_request(WPARAM what, LPARAM node, InputQueue& input) const noexcept
 {
-    if (!m_access || node < 0 || static_cast<std::size_t>(node) >= m_last.nodes.size())
+    if (!m_access || node < 0 || static_cast<std::size_t>(node) >= m_node_count)
         return;
-    auto const index = static_cast<std::size_t>(node);
+    InputEvent request { InputEvent::Kind::FocusNode, {} };
     switch (static_cast<AutomationRequest>(what)) {
-    case AutomationRequest::Focus: {
-        InputEvent focus { InputEvent::Kind::FocusNode, {} };
-        focus.node = index;
-        input.push(focus);
-        break;
+    case AutomationRequest::Focus: break;
+    case AutomationRequest::Invoke: request.kind = InputEvent::Kind::TakeNode; break;
+    default: return;
     }
-    case AutomationRequest::Invoke: {
-        // As a click at the node's middle, through the pointer's own path,
-        // as the keyboard's Enter is: the board's rules stay written once.
-        Rect const& b = m_last.nodes[index].bounds;
-        Point const middle { device_pixel(b.left + b.width / 2, m_last.scale),
-            device_pixel(b.top + b.height / 2, m_last.scale) };
-        input.push({ InputEvent::Kind::Press, middle });
-        input.push({ InputEvent::Kind::Release, middle });
-        if (pointer)
-            input.push({ InputEvent::Kind::Move, *pointer });
-        else
-            input.push({ InputEvent::Kind::Leave, {} });
-        break;
-    }
-    default: break;
-    }
+    request.node = static_cast<std::size_t>(node);
+    input.push(request);
 }
 
 void UiaProvider::window_closing(HWND window) noexcept
@@ -224,9 +201,8 @@ void UiaProvider::window_closing(HWND window) noexcept
     if (m_library->disconnect_all_providers)
         m_library->disconnect_all_providers();
     m_access.reset();
-    m_tree.reset();
     m_tree_form = nullptr;
-    m_last = {};
+    m_node_count = 0;
     m_read_once = false;
     m_answered_empty = false;
 }

@@ -1,4 +1,4 @@
-#include "framework/x11/session_bus_address.h"
+#include "framework/x11/access/session_bus_address.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,6 +1,4 @@
-#include "framework/win32/access_snapshot.h"
-
-#include "framework/rounding.h"
+#include "framework/win32/access/access_snapshot.h"
 
 #include <algorithm>
 
@@ -9,11 +7,6 @@ namespace fw::win32 {
 namespace {
 
 bool is_cell(AccessNode const& node) { return node.role == TAccessRole::Cell; }
-
-bool contains(Rect const& r, Point p)
-{
-    return p.x >= r.left && p.y >= r.top && p.x < r.left + r.width && p.y < r.top + r.height;
-}
 
 }
 
@@ -55,14 +48,8 @@ std::vector<ElementId> AccessSnapshot::children(ElementId element) const
             }
         }
     } else if (element == grid_element) {
-        for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (is_cell(nodes[i]))
-                found.push_back(static_cast<ElementId>(i));
-        std::ranges::stable_sort(found, [this](ElementId a, ElementId b) {
-            AccessNode const& x = nodes[static_cast<std::size_t>(a)];
-            AccessNode const& y = nodes[static_cast<std::size_t>(b)];
-            return x.row != y.row ? x.row < y.row : x.column < y.column;
-        });
+        for (AccessGrid::Cell const& cell : grid.Cells())
+            found.push_back(static_cast<ElementId>(cell.node));
     }
     return found;
 }
@@ -96,69 +83,30 @@ Rect AccessSnapshot::bounds(ElementId element) const
 {
     if (element == root_element)
         return client;
-    if (element == grid_element) {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        bool first = true;
-        for (AccessNode const& node : nodes) {
-            if (!is_cell(node))
-                continue;
-            Rect const& b = node.bounds;
-            left = first ? b.left : std::min(left, b.left);
-            top = first ? b.top : std::min(top, b.top);
-            right = first ? b.left + b.width : std::max(right, b.left + b.width);
-            bottom = first ? b.top + b.height : std::max(bottom, b.top + b.height);
-            first = false;
-        }
-        return { left, top, right - left, bottom - top };
-    }
+    if (element == grid_element)
+        return grid.Bounds();
     if (!present(element))
         return {};
     return nodes[static_cast<std::size_t>(element)].bounds;
 }
 
-Rect AccessSnapshot::device_bounds(ElementId element) const
-{
-    // The edges as the form places them at its scale (TForm::DeviceSize).
-    Rect const b = bounds(element);
-    int const left = round_to_int(b.left * scale);
-    int const top = round_to_int(b.top * scale);
-    return { left, top, round_to_int((b.left + b.width) * scale) - left,
-        round_to_int((b.top + b.height) * scale) - top };
-}
+Rect AccessSnapshot::device_bounds(ElementId element) const { return DeviceRect(bounds(element), scale); }
 
 ElementId AccessSnapshot::at(Point board) const
 {
-    if (!contains(client, board))
+    if (!client.contains(board))
         return no_element;
     // Later controls lie above earlier ones.
     for (std::size_t i = nodes.size(); i-- > 0;)
-        if (present(static_cast<ElementId>(i)) && contains(nodes[i].bounds, board))
+        if (present(static_cast<ElementId>(i)) && nodes[i].bounds.contains(board))
             return static_cast<ElementId>(i);
     return root_element;
 }
 
-int AccessSnapshot::rows() const
-{
-    int most = -1;
-    for (AccessNode const& node : nodes)
-        most = std::max(most, node.row);
-    return most + 1;
-}
-
-int AccessSnapshot::columns() const
-{
-    int most = -1;
-    for (AccessNode const& node : nodes)
-        most = std::max(most, node.column);
-    return most + 1;
-}
-
 ElementId AccessSnapshot::cell_at(int row, int column) const
 {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (is_cell(nodes[i]) && nodes[i].row == row && nodes[i].column == column)
-            return static_cast<ElementId>(i);
-    return no_element;
+    auto cell = grid.CellAt(row, column);
+    return cell ? static_cast<ElementId>(*cell) : no_element;
 }
 
 void SharedAccess::publish(AccessSnapshot& snapshot) noexcept

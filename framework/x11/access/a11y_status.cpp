@@ -1,7 +1,7 @@
-#include "framework/x11/a11y_status.h"
+#include "framework/x11/access/a11y_status.h"
 
-#include "framework/x11/dbus_wire.h"
-#include "framework/x11/session_bus_address.h"
+#include "framework/x11/access/dbus_wire.h"
+#include "framework/x11/access/session_bus_address.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
