@@ -89,11 +89,9 @@ AtkStateSet* object_states(AtkObject* accessible)
     switch (object->kind) {
     case Kind::Application: break;
     case Kind::Frame:
-        for (AtkStateType state : { ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING })
-            add(state);
         if (tree->active)
             add(ATK_STATE_ACTIVE);
-        break;
+        [[fallthrough]];
     case Kind::Sheet:
     case Kind::Table:
     case Kind::StatusBar:
