@@ -39,7 +39,6 @@
   let told = []; // the nodes being told, begin() to end()
   let toldCells = []; // their cells' nodes, in the order told: the core's reading order
   let nodes = []; // as last told: { role, shown, available, tabStop, left, top, width, height, row, column, name }
-  let reading = []; // as toldCells, last told
   let elements = []; // the control of each node; null for a status
   let cells = []; // { element, index }, in reading order
   let size = { width: 1, height: 1 }; // the board in board pixels
@@ -84,7 +83,7 @@
       });
       return element;
     });
-    cells = reading.map((index) => made[index]);
+    cells = toldCells.map((index) => made[index]);
     for (const cell of cells) rows[nodes[cell.index].row].append(cell.element);
     const first = cellOf(board.focusedNode()) || cells[0];
     if (first) holdTabStop(first);
@@ -179,7 +178,6 @@
     },
     end() {
       nodes = told;
-      reading = toldCells;
       // Made again only where the controls themselves change, not for a
       // status's new words; made in this task and shown from the next, as
       // on a slow phone the two together are a long task.
