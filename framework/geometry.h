@@ -21,6 +21,7 @@ struct Rect {
     int bottom() const { return top + height; }
     bool empty() const { return width <= 0 || height <= 0; }
     long long area() const { return empty() ? 0 : static_cast<long long>(width) * height; }
+    Point middle() const { return { left + width / 2, top + height / 2 }; }
 
     bool contains(Point p) const { return p.x >= left && p.x < right() && p.y >= top && p.y < bottom(); }
     bool contains(Rect const& r) const

@@ -54,8 +54,8 @@ bool AccessTree::Update()
             read.column = static_cast<int>(
                 std::lower_bound(m_lefts.begin(), m_lefts.end(), read.bounds.left) - m_lefts.begin());
         }
-        Point middle { read.bounds.left + read.bounds.width / 2, read.bounds.top + read.bounds.height / 2 };
-        read.available = read.shown && !ignoring && control.OnClick && m_form.ControlAt(middle) == &control;
+        read.available
+            = read.shown && !ignoring && control.OnClick && m_form.ControlAt(read.bounds.middle()) == &control;
 
         AccessNode& node = m_nodes[i];
         if (read.role == TAccessRole::Status && m_read_once && read.shown && !read.name.empty()

@@ -15,6 +15,7 @@ struct TForm::Keyboard {
         : tree(form)
     {
     }
+    std::optional<std::size_t> focused() const { return rules.Focused(tree.Nodes(), tree.Grid()); }
     AccessTree tree;
     KeyboardModel rules;
     std::optional<std::size_t> told_focus; // as the last TakeAccessChanges told it
@@ -44,15 +45,15 @@ AccessChanges TForm::TakeAccessChanges()
     Keyboard& access = ReadAccess();
     AccessChanges changes = access.tree.TakeChanges();
     changes.focus_before = access.told_focus;
-    changes.focus_after = access.told_focus = access.rules.Focused(access.tree.Nodes(), access.tree.Grid());
+    changes.focus_after = access.told_focus = access.focused();
     return changes;
 }
 
 void TForm::KeyDown(KeyStroke const& stroke)
 {
     Keyboard& access = ReadAccess();
-    auto const& nodes = access.tree.Nodes();
-    KeyboardModel::Outcome outcome = access.rules.Key(nodes, access.tree.Grid(), stroke, clock().monotonic_ms());
+    KeyboardModel::Outcome outcome
+        = access.rules.Key(access.tree.Nodes(), access.tree.Grid(), stroke, clock().monotonic_ms());
     if (!outcome.handled)
         return;
     // Keys reach only the window that has the focus.
@@ -60,7 +61,7 @@ void TForm::KeyDown(KeyStroke const& stroke)
     m_focus_cues = true;
     UpdateFocusRing();
     if (outcome.take)
-        if (auto focused = access.rules.Focused(nodes, access.tree.Grid()))
+        if (auto focused = access.focused())
             TakeNode(*focused);
 }
 
@@ -69,8 +70,7 @@ bool TForm::TakeNode(std::size_t index)
     auto const& nodes = ReadAccess().tree.Nodes();
     if (m_pressed || index >= nodes.size() || !nodes[index].available)
         return false;
-    Rect const bounds = nodes[index].bounds;
-    Point const middle { bounds.left + bounds.width / 2, bounds.top + bounds.height / 2 };
+    Point const middle = nodes[index].bounds.middle();
     std::optional<Point> const pointer = m_pointer;
     Press(middle);
     Release(middle);
@@ -87,11 +87,7 @@ void TForm::WindowFocusChanged(bool focused)
     UpdateFocusRing();
 }
 
-std::optional<std::size_t> TForm::FocusedNode()
-{
-    Keyboard& access = ReadAccess();
-    return access.rules.Focused(access.tree.Nodes(), access.tree.Grid());
-}
+std::optional<std::size_t> TForm::FocusedNode() { return ReadAccess().focused(); }
 
 bool TForm::FocusNode(std::size_t index)
 {
@@ -120,7 +116,7 @@ void TForm::UpdateFocusRing()
 {
     std::optional<Rect> around;
     if (m_focus_cues && m_window_focused && m_access && m_screen && !m_screen->shows_focus_itself())
-        if (auto focused = m_access->rules.Focused(m_access->tree.Nodes(), m_access->tree.Grid()))
+        if (auto focused = m_access->focused())
             around = m_access->tree.Control(*focused).BoundsRect();
     if (around == m_ring_around)
         return;

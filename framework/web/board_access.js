@@ -4,12 +4,12 @@
 // focus, screen readers and touch exploration find it there; and a polite
 // live region that says in words what the board has just shown.
 // The C++ core tells it each control's words, place, grid row and column
-// and state after every turn (framework/web/page_access.cpp). It draws
-// nothing on the board and decides nothing: the grid's keys go to the
-// core's keyboard rules (board.key), which say where the focus goes and
-// take the focused tile as a click; an activation by assistive technology
-// goes to the core as the same (board.takeNode). The board takes or
-// ignores either by its own rules.
+// and state after every turn, the cells in reading order
+// (framework/web/page_access.cpp). It draws nothing on the board and
+// decides nothing: the grid's keys go to the core's keyboard rules
+// (board.key), which say where the focus goes and take the focused tile as
+// a click; an activation by assistive technology goes to the core as the
+// same (board.takeNode). The board takes or ignores either by its own rules.
 "use strict";
 
 (() => {
@@ -37,9 +37,10 @@
   layer.append(grid, region);
 
   let told = []; // the nodes being told, begin() to end()
+  let toldCells = []; // their cells' nodes, in the order told: the core's reading order
   let nodes = []; // as last told: { role, shown, available, tabStop, left, top, width, height, row, column, name }
   let elements = []; // the control of each node; null for a status
-  let cells = []; // { element, node, row, column }, in reading order
+  let cells = []; // { element, index }, in reading order
   let size = { width: 1, height: 1 }; // the board in board pixels
   let gridSize = { rows: 0, columns: 0 }; // as the core arranged the cells
   let current = null; // the cell that holds the grid's one Tab stop
@@ -49,7 +50,7 @@
   }
 
   // The controls, made once the first nodes are told, in the rows and
-  // columns the core gives the cells.
+  // columns the core gives the cells and in its reading order.
   function build() {
     const rows = Array.from({ length: gridSize.rows }, () => {
       const row = document.createElement("div");
@@ -60,37 +61,30 @@
     grid.setAttribute("aria-rowcount", String(rows.length));
     grid.setAttribute("aria-colcount", String(gridSize.columns));
     for (const button of layer.querySelectorAll("button")) button.remove();
-    cells = [];
-    elements = nodes.map((node) => {
-      if (node.role === ROLE.cell) {
-        const element = document.createElement("div");
-        element.setAttribute("role", "gridcell");
-        element.className = "board-control";
-        element.tabIndex = -1;
-        const index = nodes.indexOf(node);
-        const cell = { element, node, index, row: node.row, column: node.column };
-        element.setAttribute("aria-colindex", String(cell.column + 1));
-        element.addEventListener("click", () => board.takeNode(index));
-        element.addEventListener("focus", () => {
-          holdTabStop(cell);
-          board.focusNode(cell.index);
-        });
-        cells.push(cell);
-        return element;
-      }
-      if (node.role === ROLE.button) {
-        const element = document.createElement("button");
+    const made = []; // each cell node's cell
+    elements = nodes.map((node, index) => {
+      if (node.role !== ROLE.cell && node.role !== ROLE.button) return null;
+      const isCell = node.role === ROLE.cell;
+      const element = document.createElement(isCell ? "div" : "button");
+      element.className = "board-control";
+      element.addEventListener("click", () => board.takeNode(index));
+      if (!isCell) {
         element.type = "button";
-        element.className = "board-control";
-        const index = nodes.indexOf(node);
-        element.addEventListener("click", () => board.takeNode(index));
         layer.insertBefore(element, grid); // above the grid on the board, so first
         return element;
       }
-      return null;
+      element.setAttribute("role", "gridcell");
+      element.tabIndex = -1;
+      element.setAttribute("aria-colindex", String(node.column + 1));
+      const cell = (made[index] = { element, index });
+      element.addEventListener("focus", () => {
+        holdTabStop(cell);
+        board.focusNode(index);
+      });
+      return element;
     });
-    cells.sort((a, b) => a.row - b.row || a.column - b.column);
-    for (const cell of cells) rows[cell.row].append(cell.element);
+    cells = toldCells.map((index) => made[index]);
+    for (const cell of cells) rows[nodes[cell.index].row].append(cell.element);
     const first = cellOf(board.focusedNode()) || cells[0];
     if (first) holdTabStop(first);
   }
@@ -174,11 +168,13 @@
   window.Module.boardAccess = {
     begin(count, width, height, rows, columns) {
       told = new Array(count);
+      toldCells = [];
       size = { width: Math.max(width, 1), height: Math.max(height, 1) };
       gridSize = { rows, columns };
     },
     node(index, node) {
       told[index] = node;
+      if (node.role === ROLE.cell) toldCells.push(index);
     },
     end() {
       nodes = told;
@@ -201,7 +197,6 @@
   // Each control in its place, with its words and state, as last told.
   function showAll() {
     layer.hidden = false;
-    for (const cell of cells) cell.node = nodes[elements.indexOf(cell.element)];
     nodes.forEach((node, i) => {
       if (elements[i]) show(node, elements[i]);
     });

@@ -56,7 +56,8 @@ void tell_page_access(TForm& form)
         auto const& nodes = tree.Nodes();
         js_access_begin(static_cast<int>(nodes.size()), form.ClientWidth(), form.ClientHeight(), tree.Grid().Rows(),
             tree.Grid().Columns());
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
+        // The cells first, in the grid's reading order, which the page keeps.
+        auto tell = [&](std::size_t i) {
             AccessNode const& node = nodes[i];
             // A cell's Tab stop is the page's to move (the grid's roving
             // focus); a button is one where the keyboard rules say so.
@@ -64,7 +65,12 @@ void tell_page_access(TForm& form)
             js_access_node(static_cast<int>(i), role_number(node.role), node.shown ? 1 : 0, node.available ? 1 : 0,
                 tab_stop ? 1 : 0, node.bounds.left, node.bounds.top, node.bounds.width, node.bounds.height, node.row,
                 node.column, node.name.data(), static_cast<int>(node.name.size()));
-        }
+        };
+        for (AccessGrid::Cell const& cell : tree.Grid().Cells())
+            tell(cell.node);
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].role != TAccessRole::Cell)
+                tell(i);
         js_access_end();
     }
     if (!first && !changes.said.empty())

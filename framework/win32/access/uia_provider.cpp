@@ -106,7 +106,7 @@ void UiaProvider::read(TForm& form)
     }
     AccessChanges const changes = form.TakeAccessChanges();
     // A quiet turn allocates nothing.
-    if (m_read_once && changes.changed.empty() && changes.said.empty() && changes.focus_after == m_focused
+    if (m_read_once && changes.changed.empty() && changes.said.empty() && changes.focus_after == changes.focus_before
         && form.Scale() == m_scale && form.ClientRect() == m_client)
         return;
     AccessTree const& tree = form.Access();
@@ -115,7 +115,7 @@ void UiaProvider::read(TForm& form)
     for (std::size_t i = 0; i < now.nodes.size(); ++i)
         now.ids.push_back(tree.Control(i).Name());
     now.grid = tree.Grid();
-    now.focused = m_focused = changes.focus_after;
+    now.focused = changes.focus_after;
     now.client = m_client = form.ClientRect();
     now.scale = m_scale = form.Scale();
     m_node_count = now.nodes.size();

@@ -77,7 +77,6 @@ private:
     TForm const* m_tree_form = nullptr;
     // What the last snapshot told, beside the nodes.
     std::size_t m_node_count = 0;
-    std::optional<std::size_t> m_focused;
     Rect m_client {};
     double m_scale = 1.0;
     bool m_read_once = false;

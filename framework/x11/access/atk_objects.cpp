@@ -89,11 +89,9 @@ AtkStateSet* object_states(AtkObject* accessible)
     switch (object->kind) {
     case Kind::Application: break;
     case Kind::Frame:
-        for (AtkStateType state : { ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE, ATK_STATE_SHOWING })
-            add(state);
         if (tree->active)
             add(ATK_STATE_ACTIVE);
-        break;
+        [[fallthrough]];
     case Kind::Sheet:
     case Kind::Table:
     case Kind::StatusBar:
@@ -259,11 +257,13 @@ gint cell_index_at(gint row, gint column)
     return at == tree->cells.end() ? -1 : static_cast<gint>(at - tree->cells.begin());
 }
 
-AccessNode const* table_cell(gint index)
+// The row or column of the cell at `index`; -1 for none.
+gint table_place(gint index, int AccessNode::*place)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= tree->cells.size())
-        return nullptr;
-    return tree->node_of(tree->cells[static_cast<std::size_t>(index)]);
+        return -1;
+    AccessNode const* node = tree->node_of(tree->cells[static_cast<std::size_t>(index)]);
+    return node ? node->*place : -1;
 }
 
 AtkObject* table_ref_at(AtkTable*, gint row, gint column)
@@ -278,17 +278,8 @@ AtkObject* table_ref_at(AtkTable*, gint row, gint column)
 
 gint table_index_at(AtkTable*, gint row, gint column) { return cell_index_at(row, column); }
 
-gint table_row_at(AtkTable*, gint index)
-{
-    AccessNode const* node = table_cell(index);
-    return node ? node->row : -1;
-}
-
-gint table_column_at(AtkTable*, gint index)
-{
-    AccessNode const* node = table_cell(index);
-    return node ? node->column : -1;
-}
+gint table_row_at(AtkTable*, gint index) { return table_place(index, &AccessNode::row); }
+gint table_column_at(AtkTable*, gint index) { return table_place(index, &AccessNode::column); }
 
 gint table_rows(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Rows() : 0; }
 gint table_columns(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Columns() : 0; }
