@@ -63,13 +63,12 @@ std::string xwayland_note()
 
 void open_connection(Connection& connection)
 {
-    if (!is_set("DISPLAY"))
-        throw Exception(
-            std::string(std::getenv("DISPLAY")
-                    ? tr("Cannot open the display: DISPLAY is empty, so there is no X display to show the window on.")
-                    : tr(
-                        "Cannot open the display: DISPLAY is not set, so there is no X display to show the window on."))
-            + xwayland_note());
+    if (!is_set("DISPLAY")) {
+        std::string_view const why = std::getenv("DISPLAY")
+            ? tr("Cannot open the display: DISPLAY is empty, so there is no X display to show the window on.")
+            : tr("Cannot open the display: DISPLAY is not set, so there is no X display to show the window on.");
+        throw Exception(std::string(why) + xwayland_note());
+    }
     connection.name = std::getenv("DISPLAY");
     XSetIOErrorHandler(on_connection_lost);
     XSetErrorHandler(on_protocol_error);

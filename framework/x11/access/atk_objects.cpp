@@ -257,13 +257,12 @@ gint cell_index_at(gint row, gint column)
     return at == tree->cells.end() ? -1 : static_cast<gint>(at - tree->cells.begin());
 }
 
-// The row or column of the cell at `index`; -1 for none.
-gint table_place(gint index, int AccessNode::*place)
+// The node of the cell at `index`; nullptr for none.
+AccessNode const* table_cell_node(gint index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= tree->cells.size())
-        return -1;
-    AccessNode const* node = tree->node_of(tree->cells[static_cast<std::size_t>(index)]);
-    return node ? node->*place : -1;
+        return nullptr;
+    return tree->node_of(tree->cells[static_cast<std::size_t>(index)]);
 }
 
 AtkObject* table_ref_at(AtkTable*, gint row, gint column)
@@ -278,8 +277,17 @@ AtkObject* table_ref_at(AtkTable*, gint row, gint column)
 
 gint table_index_at(AtkTable*, gint row, gint column) { return cell_index_at(row, column); }
 
-gint table_row_at(AtkTable*, gint index) { return table_place(index, &AccessNode::row); }
-gint table_column_at(AtkTable*, gint index) { return table_place(index, &AccessNode::column); }
+gint table_row_at(AtkTable*, gint index)
+{
+    AccessNode const* node = table_cell_node(index);
+    return node ? node->row : -1;
+}
+
+gint table_column_at(AtkTable*, gint index)
+{
+    AccessNode const* node = table_cell_node(index);
+    return node ? node->column : -1;
+}
 
 gint table_rows(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Rows() : 0; }
 gint table_columns(AtkTable*) { return tree->view.tree ? tree->view.tree->Grid().Columns() : 0; }
