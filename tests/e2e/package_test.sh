@@ -65,7 +65,9 @@ for line in "Comment[fr]=Conseille une chance simple après chaque tour de roule
     "GenericName[ru]=Советчик ставок в рулетке" "Keywords[de]=Roulette;Einsatz;Berater;"; do
     grep -qxF "$line" "$desktop" || fail "the menu entry lacks '$line'"
 done
-grep -qF '<summary xml:lang="pt_BR">Sugere uma aposta simples' \
+# msgfmt names the language as the catalogue does ("pt_BR", gettext 0.21
+# on Debian 12) or as BCP 47 does ("pt-BR", gettext 0.23 on Debian 13).
+grep -qE '<summary xml:lang="pt[-_]BR">Sugere uma aposta simples' \
     "$root/usr/share/metainfo/invalid.morvane.Morvane.metainfo.xml" || fail "the AppStream summary is not translated"
 # The installed program finds its catalogues from /usr/games, as
 # ../share/locale: its words, here without a display, in French.
