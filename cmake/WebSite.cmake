@@ -55,6 +55,7 @@ set(MORVANE_WEB_PAGE_FILES
 # a host over HTTP/1.1, and each script more is a request more before the
 # board can start.
 set(MORVANE_WEB_PAGE_SCRIPTS
+    ${CMAKE_SOURCE_DIR}/web/first_frame.js
     ${CMAKE_SOURCE_DIR}/framework/web/board.js
     ${CMAKE_SOURCE_DIR}/framework/web/board_access.js
     ${CMAKE_SOURCE_DIR}/web/floating.js

@@ -5,7 +5,7 @@
 // that keeps it offline.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const root = document.documentElement;
   const canvas = document.getElementById("board");
   const failure = document.getElementById("startup-failure");
@@ -23,6 +23,7 @@
     failure.textContent = text;
     failure.hidden = false;
     root.dataset.board = "failed";
+    Module.board.showWords();
   }
 
   // Asked of the board's own canvas, with the board's own options: the
@@ -147,4 +148,4 @@
     // A failure is told through Module.onAbort.
     window.createMorvane(Module).catch(() => {});
   }, 0));
-})();
+});

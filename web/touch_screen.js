@@ -3,7 +3,7 @@
 // make them larger. The words are the page's own (index.html).
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const canvas = document.getElementById("board");
   const turnHint = document.getElementById("turn-hint");
   const widenHint = document.getElementById("widen-hint");
@@ -57,4 +57,4 @@
   if (window.screen.orientation && typeof window.screen.orientation.addEventListener === "function")
     window.screen.orientation.addEventListener("change", update);
   if (typeof touch.addEventListener === "function") touch.addEventListener("change", update);
-})();
+});

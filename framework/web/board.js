@@ -7,7 +7,7 @@
 // It decides nothing: hit tests, timers, scale and paint stay in the C++ core.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const INPUT = { press: 0, release: 1, move: 2, leave: 3, expose: 4 };
 
   const root = document.documentElement;
@@ -185,7 +185,14 @@
   onStartPictureIn(() => {
     pictureIn = true;
     maybeStartArt();
+    // The page's words once the frame that shows the picture is painted
+    // (page.css holds them back on a touch screen).
+    requestAnimationFrame(() => setTimeout(showWords, 0));
   });
+
+  function showWords() {
+    root.dataset.words = "shown";
+  }
 
   function fetchArt() {
     if (art !== null) return;
@@ -372,6 +379,8 @@
   const board = {
     // Calls `then` once the start picture is in (or failed, or is gone).
     onStartPictureIn,
+    // The page's words at once, where the board has failed to start.
+    showWords,
     // Called by the backend's initialize().
     attach() {
       context = canvas.getContext("2d", { alpha: false });
@@ -526,4 +535,4 @@
   // frame, above).
   watchSize(window, false);
   if ((window.devicePixelRatio || 1) > 1) fetchArt();
-})();
+});

@@ -12,7 +12,7 @@
 // or ignores either by its own rules.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const ROLE = { cell: 1, button: 2, status: 3 }; // as page_access.cpp numbers them
   // The keys the core takes, as page_loop.cpp's morvane_key numbers them.
   const KEY = { Enter: 2, " ": 3, ArrowLeft: 4, ArrowRight: 5, ArrowUp: 6, ArrowDown: 7, Home: 8, End: 9 };
@@ -221,4 +221,4 @@
 
   board.follow(layer, watch);
   watch();
-})();
+});
