@@ -120,8 +120,9 @@ afterFirstFrame(() => {
   // The file is gzip, unpacked here, so that every host serves it small.
   // It goes in in slices, each in a task of its own: unpacked in one go,
   // its 1.5 MB take a slow phone's main thread for longer than a tap may
-  // wait.
-  const UNPACK_SLICE = 32 * 1024;
+  // wait, and in slices of 32 KB (some 250 KB unpacked) a tap in the
+  // board's first second still waited up to 27 ms behind one.
+  const UNPACK_SLICE = 8 * 1024;
 
   async function unpack(bytes) {
     if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes; // unpacked already on its way

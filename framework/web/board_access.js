@@ -187,11 +187,20 @@ afterFirstFrame(() => {
     end() {
       nodes = told;
       // Made again only where the controls themselves change, not for a
-      // status's new words; made in this task and shown from the next, as
-      // on a slow phone the two together are a long task.
+      // status's new words; made once the page is idle and shown from the
+      // task after, as on a slow phone the two together are a long task,
+      // and the board's start, which tells them first, is a run of tasks
+      // that a tap waits behind. Until then the last words told wait too.
+      if (building) return;
       if (!sameControls()) {
-        build();
-        setTimeout(showAll, 0);
+        building = true;
+        whenIdle(() => {
+          build();
+          setTimeout(() => {
+            building = false;
+            showAll();
+          }, 0);
+        });
         return;
       }
       showAll();
@@ -209,6 +218,14 @@ afterFirstFrame(() => {
     nodes.forEach((node, i) => {
       if (elements[i]) show(node, elements[i]);
     });
+  }
+
+  let building = false; // the controls are to be made, once the page is idle
+
+  // At most half a second later: a screen reader's user waits no longer.
+  function whenIdle(then) {
+    if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(then, { timeout: 500 });
+    else setTimeout(then, 50);
   }
 
   let builtFor = ""; // the roles and names of the controls as made
