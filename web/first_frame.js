@@ -10,12 +10,16 @@ const afterFirstFrame = (() => {
   let painted = false;
 
   function run() {
+    if (painted) return;
     painted = true;
     for (const body of waiting.splice(0)) body();
   }
 
   // The frame's callbacks come before its paint; the task after them, after it.
   const afterNextFrame = () => requestAnimationFrame(() => setTimeout(run, 0));
+  // A picture that neither comes nor fails holds the board back no longer
+  // than 3 s from the navigation.
+  setTimeout(run, Math.max(0, 3000 - performance.now()));
   // An <img> whose source is not chosen (no scripts, which cannot be here) is complete.
   const image = document.querySelector("#board-start img");
   if (!image || image.complete) {

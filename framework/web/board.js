@@ -157,8 +157,17 @@ afterFirstFrame(() => {
       then();
       return;
     }
-    image.addEventListener("load", then, { once: true });
-    image.addEventListener("error", then, { once: true });
+    let called = false;
+    const once = () => {
+      if (called) return;
+      called = true;
+      then();
+    };
+    image.addEventListener("load", once, { once: true });
+    image.addEventListener("error", once, { once: true });
+    // A picture that neither comes nor fails holds the board back no
+    // longer than 3 s from the navigation (as first_frame.js, the scripts).
+    setTimeout(once, Math.max(0, 3000 - performance.now()));
   }
   function onFirstPaint(then) {
     const types = typeof PerformanceObserver === "function" ? PerformanceObserver.supportedEntryTypes || [] : [];
