@@ -48,13 +48,13 @@ set(MORVANE_WEB_LINK_OPTIONS
 # The page itself is written apart, once the files it names are in: it asks
 # for each by its contents' version (cmake/stamp_versions.cmake).
 set(MORVANE_WEB_PAGE_FILES
-    ${CMAKE_SOURCE_DIR}/web/page.css
     ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
 # The page's scripts, in the order they run, go out with the program's own
 # JavaScript as one file, page.js: a browser opens at most six connections to
 # a host over HTTP/1.1, and each script more is a request more before the
 # board can start.
 set(MORVANE_WEB_PAGE_SCRIPTS
+    ${CMAKE_SOURCE_DIR}/web/first_frame.js
     ${CMAKE_SOURCE_DIR}/framework/web/board.js
     ${CMAKE_SOURCE_DIR}/framework/web/board_access.js
     ${CMAKE_SOURCE_DIR}/web/floating.js
@@ -147,6 +147,15 @@ function(morvane_web_site target folder program)
     set(copied ${site}/morvane.wasm)
     set(names morvane.wasm)
     morvane_copy_into_site(${site} ${MORVANE_WEB_PAGE_FILES} ${MORVANE_WEB_ICONS})
+    # The style sheet without its comments: the page holds it inline.
+    add_custom_command(
+        OUTPUT ${site}/page.css
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${site}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/web/page.css -DOUTPUT=${site}/page.css -DKIND=css
+            -P ${CMAKE_SOURCE_DIR}/cmake/strip_comments.cmake
+        DEPENDS ${CMAKE_SOURCE_DIR}/web/page.css ${CMAKE_SOURCE_DIR}/cmake/strip_comments.cmake)
+    list(APPEND copied ${site}/page.css)
+    list(APPEND names page.css)
 
     # The pictures and font of twice the density: fetched by the page only
     # where its screen needs them, so the service worker keeps them once
@@ -184,14 +193,17 @@ function(morvane_web_site target folder program)
     list(APPEND names page.js)
 
     # The page holds its style sheet inline, with its hash in the page's
-# Content-Security-Policy, and names its scripts, module and icons by version.
+    # Content-Security-Policy, and names its scripts, module and icons by
+    # version; neither keeps its comments.
     add_custom_command(
         OUTPUT ${site}/index.html
-        COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${CMAKE_SOURCE_DIR}/web/index.html
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/web/index.html -DOUTPUT=${site}/index.html
+            -DKIND=html -P ${CMAKE_SOURCE_DIR}/cmake/strip_comments.cmake
+        COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DINPUT=${site}/index.html
             -DOUTPUT=${site}/index.html -P ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
         DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${site}/page.js ${site}/page.css ${site}/morvane.wasm
             ${site}/icon-32.png ${site}/icon-192.png ${site}/first-frame.png
-            ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/stamp_versions.cmake ${CMAKE_SOURCE_DIR}/cmake/strip_comments.cmake
         COMMENT "Writing the page of ${folder}")
     list(APPEND copied ${site}/index.html)
     list(APPEND names index.html)

@@ -5,7 +5,7 @@
 // which. A touch screen's browsers float nothing, so it gets no such line.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   if (!("documentPictureInPicture" in window)) {
     if (!window.matchMedia("(pointer: coarse)").matches) document.getElementById("float-support").hidden = false;
     return;
@@ -124,4 +124,4 @@
   }
 
   button.addEventListener("click", float);
-})();
+});

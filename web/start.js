@@ -5,7 +5,7 @@
 // that keeps it offline.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const root = document.documentElement;
   const canvas = document.getElementById("board");
   const failure = document.getElementById("startup-failure");
@@ -23,6 +23,7 @@
     failure.textContent = text;
     failure.hidden = false;
     root.dataset.board = "failed";
+    Module.board.showWords();
   }
 
   // Asked of the board's own canvas, with the board's own options: the
@@ -71,7 +72,7 @@
       navigator.serviceWorker.ready.then((registration) => registration.active && registration.active.postMessage({ keep: "art-2x.bin" })).catch(() => {});
   }
 
-  // The module by its version, as the page preloads it: no cache can then
+  // The module by its version: no cache can then
   // answer with another build's module.
   Module.locateFile = (path, prefix) => prefix + (path === "morvane.wasm" ? "morvane.wasm?v=@version:morvane.wasm@" : path);
 
@@ -135,13 +136,16 @@
   // The program's JavaScript, which follows in page.js, makes the program
   // only when asked (createMorvane), from a task of its own: on a slow
   // phone this script's task is the page's first layout as well, as the
-  // page's load ends with it.
-  setTimeout(() => {
+  // page's load ends with it. It fetches the module then, once the start
+  // picture is in: on a slow line the two shared it, and the picture, the
+  // board's first pixels, came in 300 ms later; the module, needed only
+  // after it, comes in no later than a round trip.
+  Module.board.onStartPictureIn(() => setTimeout(() => {
     if (!canDraw()) {
       failToStart("This browser cannot draw the board: it has no 2D canvas. Current Chrome, Edge, Firefox and Safari all draw it.");
       return;
     }
     // A failure is told through Module.onAbort.
     window.createMorvane(Module).catch(() => {});
-  }, 0);
-})();
+  }, 0));
+});

@@ -4,7 +4,7 @@
 // of the reader's language put in their place.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const canvas = document.getElementById("board");
   const turnHint = document.getElementById("turn-hint");
   const widenHint = document.getElementById("widen-hint");
@@ -60,4 +60,4 @@
   if (window.screen.orientation && typeof window.screen.orientation.addEventListener === "function")
     window.screen.orientation.addEventListener("change", update);
   if (typeof touch.addEventListener === "function") touch.addEventListener("change", update);
-})();
+});

@@ -10,10 +10,13 @@
 // RUN.json: {"chromium", "profile", "env", "url", "ratio", "viewport":
 // [w, h], "cpuSlowdown", "scripts", "trace", "waitArt", "tap": [x, y] or
 // null (board pixels), "afterTapMs", "timeoutMs"}, and optionally
+// "earlyTap": [x, y] (board pixels, tapped as soon as the first pixels are
+// on screen),
 // "desktop": true (a window of the viewport's size, no phone emulation),
 // "network": {"latencyMs", "bitsPerSecond"}, and "frames": true (the
 // screen's frames recorded, no trace). Writes the trace to "trace" and
-// prints one JSON line: {"firstPixelsMs", "events", "said", and with frames
+// prints one JSON line: {"firstPixelsMs", "events", "said", "tapAt" (the
+// page's time just before the tap, or null), and with frames
 // "firstFrameMs", "frames"} (from the page's window.__probe and
 // window.__tasks, what its live region says last, and the first frame whose
 // board box is the last frame's), or {"error"}. Exits 1 on an error.
@@ -85,17 +88,25 @@ async function run(config, browserBox) {
   if (!frames) await page.tracing.start({ path: config.trace, categories: TRACE_CATEGORIES });
   await page.goto(config.url, { waitUntil: "load", timeout: config.timeoutMs });
   const waitFor = (test, ...args) => page.waitForFunction(test, { timeout: config.timeoutMs, polling: 50 }, ...args);
-  await waitFor(() => window.__probe && window.__probe.onScreen !== null);
-  if (config.waitArt) await waitFor(() => document.documentElement.dataset.boardArt === "2x");
-  await sleep(1000);
-  if (config.tap) {
+  // A tap at board pixel `at`, as a finger gives it: a touchStart and a touchEnd.
+  const tap = async (at) => {
     const box = await page.evaluate(() => {
       const b = document.getElementById("board").getBoundingClientRect();
       return [b.left, b.top, b.width, b.height];
     });
-    const point = { x: box[0] + (config.tap[0] * box[2]) / 441, y: box[1] + (config.tap[1] * box[3]) / 226 };
+    const point = { x: box[0] + (at[0] * box[2]) / 441, y: box[1] + (at[1] * box[3]) / 226 };
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  };
+  await waitFor(() => window.__probe && window.__probe.onScreen !== null);
+  // At once, while the board's start still runs: the tap waits behind its tasks.
+  if (config.earlyTap) await tap(config.earlyTap);
+  if (config.waitArt) await waitFor(() => document.documentElement.dataset.boardArt === "2x");
+  await sleep(1000);
+  let tapAt = null;
+  if (config.tap) {
+    tapAt = await page.evaluate(() => performance.now());
+    await tap(config.tap);
     await sleep(config.afterTapMs);
   }
   const seen = await page.evaluate(() => {
@@ -105,7 +116,7 @@ async function run(config, browserBox) {
     return { probe: window.__probe.onScreen, tasks: window.__tasks, said: status ? status.textContent : null,
       box: [box.left, box.top, box.width, box.height], origin: performance.timeOrigin };
   });
-  const answer = { firstPixelsMs: seen.probe, events: seen.tasks ? seen.tasks.events : null, said: seen.said };
+  const answer = { firstPixelsMs: seen.probe, events: seen.tasks ? seen.tasks.events : null, said: seen.said, tapAt };
   if (!frames) {
     await page.tracing.stop();
     return answer;

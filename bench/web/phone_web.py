@@ -8,8 +8,9 @@ the board is drawn with its final pictures (the 2x art where the scale is
 above 1) and a second more, then through one spin, a tap on 17 and its
 advice run of 5 s, which must end in new advice. From the trace come the
 page's tasks; from the page, the Event Timing entries of the tap (0 where
-none reached 16 ms, the least the API reports) and when the first pixels
-were on screen."""
+none reached 16 ms, the least the API reports), and of a tap in the frame's
+margin as soon as the first pixels are on screen, while the board's start
+still runs, and when the first pixels were on screen."""
 import json
 import os
 import statistics
@@ -27,6 +28,8 @@ CPU_SLOWDOWN = 4
 LONGEST_TASK_GOAL_MS = 50
 TAP_EVENT_GOAL_MS = 50
 AFTER_TAP_MS = 7000
+# Board pixels in the frame's margin, left of the tiles.
+EARLY_TAP = (10, 10)
 RUN_TIMEOUT_MS = 60000
 
 # Runs before the page's own scripts: keeps every input event entry the
@@ -110,6 +113,9 @@ def one_run(server, ratio, is_site):
             # The run lasts 5 s; its end is not read from the pixels, which
             # are not the board's own at these scales.
             "tap": board_look.tile_middle(17) if is_site else None, "afterTapMs": AFTER_TAP_MS,
+            # As soon as the first pixels are on screen, where the board
+            # has no control, so that the run's own tap finds it at rest.
+            "earlyTap": EARLY_TAP if is_site else None,
             "timeoutMs": RUN_TIMEOUT_MS,
         }
         answer = drive(config, private, "phone run at ratio %g" % ratio)
@@ -123,8 +129,10 @@ def one_run(server, ratio, is_site):
     durations = [d for _, d, _ in tasks]
     long_tasks = [d for d in durations if d >= 50]
     longest = max(tasks, key=lambda t: t[1], default=(0, 0, "none"))
-    taps = [d for name, _, d, _ in answer["events"] or []
+    taps = [(start, d) for name, start, d, _ in answer["events"] or []
             if name in ("pointerdown", "pointerup", "touchstart", "touchend", "click")]
+    settled_at = answer.get("tapAt")
+    settled_at = float("inf") if settled_at is None else settled_at
     return {
         "first_pixels_ms": answer["firstPixelsMs"],
         "long_tasks": len(long_tasks),
@@ -132,7 +140,8 @@ def one_run(server, ratio, is_site):
         "longest_task": "%s at %.0f ms" % (longest[2], longest[0]),
         "blocking_ms": sum(d - 50 for d in long_tasks),
         "commit_task_ms": commit_ms,
-        "tap_event_ms": max(taps, default=0),
+        "tap_event_ms": max((d for start, d in taps if start >= settled_at), default=0),
+        "early_tap_event_ms": max((d for start, d in taps if start < settled_at), default=0),
     }
 
 
@@ -175,6 +184,11 @@ def run(site, bare_folder, runs, verdict):
                       verdict(max(r["tap_event_ms"] for r in results["site"]) <= TAP_EVENT_GOAL_MS,
                               "phone tap event at %g" % ratio),
                       median("site", "first_pixels_ms"), median("bare", "first_pixels_ms")), flush=True)
+            early = [r["early_tap_event_ms"] for r in results["site"]]
+            print("  a tap's event at the first pixels, during the board's start: median %.0f ms, most %.0f "
+                  "(goal <= %d): %s" % (statistics.median(early), max(early), TAP_EVENT_GOAL_MS,
+                                        verdict(max(early) <= TAP_EVENT_GOAL_MS, "phone early tap at %g" % ratio)),
+                  flush=True)
     finally:
         for server in servers.values():
             server.stop()

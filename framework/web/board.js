@@ -7,7 +7,7 @@
 // It decides nothing: hit tests, timers, scale and paint stay in the C++ core.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const INPUT = { press: 0, release: 1, move: 2, leave: 3, expose: 4 };
 
   const root = document.documentElement;
@@ -120,8 +120,9 @@
   // The file is gzip, unpacked here, so that every host serves it small.
   // It goes in in slices, each in a task of its own: unpacked in one go,
   // its 1.5 MB take a slow phone's main thread for longer than a tap may
-  // wait.
-  const UNPACK_SLICE = 32 * 1024;
+  // wait, and in slices of 32 KB (some 250 KB unpacked) a tap in the
+  // board's first second still waited up to 27 ms behind one.
+  const UNPACK_SLICE = 8 * 1024;
 
   async function unpack(bytes) {
     if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes; // unpacked already on its way
@@ -139,14 +140,35 @@
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
-  // Asked for only once the page's first paint is on screen: a request
-  // that starts before it competes with the page's own for a phone's
-  // bandwidth, and holds up what a page-load audit counts as its largest
-  // paint, though the board needs the file only after the program. The
-  // frame's callbacks come before its paint is shown, so the paint's own
-  // timing entry is waited for where the browser gives one.
-  let framed = false;
+  // Asked for only once the page's first paint is on screen, the start
+  // picture is in and so is the program: a request that starts before
+  // competes with them for a phone's bandwidth (on a slow line the picture
+  // came in 300 ms later beside this file, the program 500 ms later), and
+  // holds up what a page-load audit counts as its largest paint, though
+  // the board needs the file only once the program has replaced the
+  // picture. The frame's callbacks come before its paint is shown, so the
+  // paint's own timing entry is waited for where the browser gives one.
+  let artMayStart = false;
   let artWanted = false;
+  function onStartPictureIn(then) {
+    const image = startPicture && startPicture.querySelector("img");
+    // An <img> with no source chosen (no scripts, which cannot be here) is complete.
+    if (!image || image.complete) {
+      then();
+      return;
+    }
+    let called = false;
+    const once = () => {
+      if (called) return;
+      called = true;
+      then();
+    };
+    image.addEventListener("load", once, { once: true });
+    image.addEventListener("error", once, { once: true });
+    // A picture that neither comes nor fails holds the board back no
+    // longer than 3 s from the navigation (as first_frame.js, the scripts).
+    setTimeout(once, Math.max(0, 3000 - performance.now()));
+  }
   function onFirstPaint(then) {
     const types = typeof PerformanceObserver === "function" ? PerformanceObserver.supportedEntryTypes || [] : [];
     if (!types.includes("paint")) {
@@ -160,14 +182,31 @@
     });
     observer.observe({ type: "paint", buffered: true });
   }
+  let painted = false;
+  let pictureIn = false;
+  const maybeStartArt = () => {
+    artMayStart = painted && pictureIn && runtimeReady;
+    if (artMayStart && artWanted) fetchArt();
+  };
   onFirstPaint(() => {
-    framed = true;
-    if (artWanted) fetchArt();
+    painted = true;
+    maybeStartArt();
   });
+  onStartPictureIn(() => {
+    pictureIn = true;
+    maybeStartArt();
+    // The page's words once the frame that shows the picture is painted
+    // (page.css holds them back on a touch screen).
+    requestAnimationFrame(() => setTimeout(showWords, 0));
+  });
+
+  function showWords() {
+    root.dataset.words = "shown";
+  }
 
   function fetchArt() {
     if (art !== null) return;
-    if (!framed) {
+    if (!artMayStart) {
       artWanted = true;
       return;
     }
@@ -348,6 +387,10 @@
   dialog.addEventListener("cancel", (event) => event.preventDefault()); // OK alone closes it
 
   const board = {
+    // Calls `then` once the start picture is in (or failed, or is gone).
+    onStartPictureIn,
+    // The page's words at once, where the board has failed to start.
+    showWords,
     // Called by the backend's initialize().
     attach() {
       context = canvas.getContext("2d", { alpha: false });
@@ -387,6 +430,7 @@
     // first, so that the first frame is drawn with it.
     runtimeReady() {
       runtimeReady = true;
+      maybeStartArt();
       offerArt();
     },
     takeArt() {
@@ -496,4 +540,4 @@
   // frame, above).
   watchSize(window, false);
   if ((window.devicePixelRatio || 1) > 1) fetchArt();
-})();
+});

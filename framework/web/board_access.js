@@ -12,7 +12,7 @@
 // same (board.takeNode). The board takes or ignores either by its own rules.
 "use strict";
 
-(() => {
+afterFirstFrame(() => {
   const ROLE = { cell: 1, button: 2, status: 3 }; // as page_access.cpp numbers them
   // The keys the core takes, as page_loop.cpp's morvane_key numbers them.
   const KEY = { Enter: 2, " ": 3, ArrowLeft: 4, ArrowRight: 5, ArrowUp: 6, ArrowDown: 7, Home: 8, End: 9 };
@@ -179,11 +179,20 @@
     end() {
       nodes = told;
       // Made again only where the controls themselves change, not for a
-      // status's new words; made in this task and shown from the next, as
-      // on a slow phone the two together are a long task.
+      // status's new words; made once the page is idle and shown from the
+      // task after, as on a slow phone the two together are a long task,
+      // and the board's start, which tells them first, is a run of tasks
+      // that a tap waits behind. Until then the last words told wait too.
+      if (building) return;
       if (!sameControls()) {
-        build();
-        setTimeout(showAll, 0);
+        building = true;
+        whenIdle(() => {
+          build();
+          setTimeout(() => {
+            building = false;
+            showAll();
+          }, 0);
+        });
         return;
       }
       showAll();
@@ -202,6 +211,14 @@
     });
   }
 
+  let building = false; // the controls are to be made, once the page is idle
+
+  // At most half a second later: a screen reader's user waits no longer.
+  function whenIdle(then) {
+    if (typeof window.requestIdleCallback === "function") window.requestIdleCallback(then, { timeout: 500 });
+    else setTimeout(then, 50);
+  }
+
   let builtFor = ""; // the roles and names of the controls as made
   function sameControls() {
     const key = nodes.map((n) => n.role + ":" + (n.role === ROLE.status ? "" : n.name)).join("|");
@@ -212,4 +229,4 @@
 
   board.follow(layer, watch);
   watch();
-})();
+});

@@ -43,11 +43,13 @@ public:
     bool wait_input(std::optional<std::uint64_t> deadline_ms, InputEvent& event) override;
     void present(Framebuffer const& frame, std::span<Rect const> rects) override;
     // The rows of about `paint_pixels_per_turn` device pixels: a whole
-    // board at 96 ppi in two turns, at ratio 3 in sixteen. The board
+    // board at 96 ppi in four turns, at ratio 3 in thirty-two. The board
     // painted at density 2 and resampled to a phone's scale took a phone's
-    // main thread, 4x slower than this machine's, for over 100 ms in one go.
+    // main thread, 4x slower than this machine's, for over 100 ms in one
+    // go, and in turns of twice these rows up to 27 ms each, which a tap
+    // during the board's start waited behind.
     int paint_rows_per_turn() const override { return m_paint_rows; }
-    static constexpr int paint_pixels_per_turn = 64000;
+    static constexpr int paint_pixels_per_turn = 32000;
     void set_cursor(TCursor cursor) override;
     // The page's accessible layer shows the focus on its own elements
     // (board_access.js, page.css): the canvas draws no ring.

@@ -59,9 +59,10 @@ function checkReference(from, reference) {
 const referenced = [...html.matchAll(/\s(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
 for (const reference of referenced) checkReference("the page", reference);
 // What the page and its scripts fetch as the board starts comes by version,
-// so that no cache can answer with another build's bytes.
-for (const name of ["page.js", "morvane.wasm"])
-  check(referenced.some((reference) => reference.startsWith(`${name}?v=`)), `the page asks for ${name} without its version`);
+// so that no cache can answer with another build's bytes: the page its
+// scripts, they the module (once the start picture is in) and the rest.
+check(referenced.some((reference) => reference.startsWith("page.js?v=")), "the page asks for page.js without its version");
+check(!referenced.some((reference) => reference.startsWith("morvane.wasm")), "the page asks for morvane.wasm beside the start picture");
 const scripts = read("page.js").toString();
 for (const name of ["morvane.wasm", "art-2x.bin", "manifest.webmanifest", "page.css"]) {
   const references = [...scripts.matchAll(new RegExp(`"(${name.replace(".", "\\.")}\\?[^"]*)"`, "g"))].map((m) => m[1]);

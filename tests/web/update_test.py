@@ -207,12 +207,12 @@ class Update(unittest.TestCase):
         driver.refresh()
         self.assertEqual(mw.wait_running(driver), "running")
         seen = driver.execute_script("""
-return { module: document.querySelector('link[rel=preload]').getAttribute('href'),
+return { scripts: document.querySelector('script[src^="page.js"]').getAttribute('src'),
          fetched: performance.getEntriesByType('resource').map((e) => e.name.split('/').pop())
                   .filter((name) => name.startsWith('morvane.wasm')),
          controlled: navigator.serviceWorker.controller !== null };""")
         module = mw.versioned(build, "morvane.wasm")
-        self.assertEqual(seen["module"], module, "the page of the build")
+        self.assertEqual(seen["scripts"], mw.versioned(build, "page.js"), "the page of the build")
         self.assertEqual(seen["fetched"], [module], "the module of the build")
         self.assertTrue(seen["controlled"], "the page came from the service worker")
 

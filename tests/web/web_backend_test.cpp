@@ -169,7 +169,7 @@ TEST_F(WebBackend, ANewBoardIsPaintedOverTurnsOfAboutTheSameDevicePixels)
         int device_width;
         int least_turns;
         int most_turns;
-    } const cases[] = { { 1.0, 441, 1, 2 }, { 3.0, 1323, 8, 20 } };
+    } const cases[] = { { 1.0, 441, 2, 4 }, { 3.0, 1323, 16, 40 } };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.scale);
         fake_reset();
